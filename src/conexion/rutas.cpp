@@ -1,0 +1,38 @@
+#include "conexion/rutas.hpp"
+
+#include <system_error>
+
+namespace conexion {
+namespace {
+
+std::optional<std::filesystem::path>& ruta_fijada() {
+    static std::optional<std::filesystem::path> ruta;
+    return ruta;
+}
+
+std::filesystem::path carpeta_del_ejecutable() {
+    std::error_code error;
+    auto ejecutable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::filesystem::current_path();
+    }
+    return ejecutable.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path RUTA_BASE() {
+    if (ruta_fijada()) {
+        return *ruta_fijada();
+    }
+    static const std::filesystem::path carpeta = carpeta_del_ejecutable();
+    return carpeta;
+}
+
+std::filesystem::path RUTA_CONFIG() { return RUTA_BASE() / "config.ini"; }
+
+std::filesystem::path RUTA_BASE_DATOS() { return RUTA_BASE() / "datos.db"; }
+
+void fijar_ruta_base(std::optional<std::filesystem::path> ruta) { ruta_fijada() = std::move(ruta); }
+
+}  // namespace conexion
