@@ -11,13 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "single_instance/descriptor.hpp"
+
 namespace single_instance {
 
 inline constexpr const char* INSTANCE_HOST = "127.0.0.1";
 inline constexpr int INSTANCE_PORT = 47931;
 
 class SingleInstance {
-public:
+  public:
     // Tries to own (host, port); port 0 lets the system choose one (tests). When binding fails
     // for any reason the guard is secondary: no socket, no thread.
     explicit SingleInstance(const std::string& host = INSTANCE_HOST, int port = INSTANCE_PORT);
@@ -37,14 +39,16 @@ public:
     // Stops the server thread (waiting at most 1 s) and frees the port. Safe to call twice.
     void close();
 
-private:
+  private:
     void _serve();
+    void _answer(int connection);
 
     bool is_primary_ = false;
     int port_ = 0;
     std::atomic<bool> _activation_requested{false};
     std::atomic<bool> _closed{false};
-    int _server = -1;
+    Descriptor _server;
+    Descriptor _wake;  // an eventfd that close() signals to stop every wait of the thread at once
     std::thread _thread;
 };
 
