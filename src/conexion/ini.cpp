@@ -16,12 +16,13 @@ namespace {
 constexpr std::string_view kBlancos = " \t\r\n\f\v";
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& ruta) {
-    throw std::filesystem::filesystem_error(que, ruta, std::error_code(errno, std::generic_category()));
+    throw std::filesystem::filesystem_error(que, ruta,
+                                            std::error_code(errno, std::generic_category()));
 }
 
 // Owns the descriptor of the temporary file and removes the file unless it was renamed.
 class ArchivoTemporal {
-public:
+  public:
     explicit ArchivoTemporal(const std::filesystem::path& destino) {
         plantilla_ = (destino.parent_path() / (destino.filename().string() + ".XXXXXX")).string();
         descriptor_ = ::mkstemp(plantilla_.data());
@@ -67,7 +68,7 @@ public:
         renombrado_ = true;
     }
 
-private:
+  private:
     std::string plantilla_;
     int descriptor_ = -1;
     bool renombrado_ = false;
@@ -130,11 +131,13 @@ ModeloIni ModeloIni::desde_texto(std::string_view texto) {
         if (actual == nullptr || separador == std::string::npos) {
             continue;
         }
-        std::string clave = minusculas_ascii(recortar(std::string_view(linea).substr(0, separador)));
+        std::string clave =
+            minusculas_ascii(recortar(std::string_view(linea).substr(0, separador)));
         if (clave.empty()) {
             continue;
         }
-        modelo.fijar(actual->nombre, clave, recortar(std::string_view(linea).substr(separador + 1)));
+        modelo.fijar(actual->nombre, clave,
+                     recortar(std::string_view(linea).substr(separador + 1)));
     }
     return modelo;
 }
@@ -159,7 +162,8 @@ const ModeloIni::Seccion* ModeloIni::buscar_seccion(std::string_view nombre) con
     return const_cast<ModeloIni*>(this)->buscar_seccion(nombre);
 }
 
-std::optional<std::string> ModeloIni::valor(std::string_view seccion, std::string_view clave) const {
+std::optional<std::string> ModeloIni::valor(std::string_view seccion,
+                                            std::string_view clave) const {
     const Seccion* encontrada = buscar_seccion(seccion);
     if (encontrada == nullptr) {
         return std::nullopt;

@@ -14,7 +14,7 @@ namespace {
 using prueba::Entorno;
 
 class Configuracion : public Entorno {
-protected:
+  protected:
     void escribir_config(const std::string& texto) {
         std::ofstream(conexion::RUTA_CONFIG(), std::ios::binary) << texto;
     }
@@ -38,8 +38,9 @@ TEST_F(Configuracion, SinArchivoDaLosValoresPorDefectoYNoLoCrea) {
 }
 
 TEST_F(Configuracion, NormalizaAlLeer) {
-    escribir_config("[negocio]\nNombre =  Mi Tienda  \nmoneda:  usd \nsimbolo =   \n"
-                    "logo = /tmp/logo.png\n[admin]\nmaster_key =   \n");
+    escribir_config(
+        "[negocio]\nNombre =  Mi Tienda  \nmoneda:  usd \nsimbolo =   \n"
+        "logo = /tmp/logo.png\n[admin]\nmaster_key =   \n");
     auto config = logica::obtener_configuracion();
     EXPECT_EQ(config.nombre, "Mi Tienda");
     EXPECT_EQ(config.moneda, "USD");
@@ -61,8 +62,9 @@ TEST_F(Configuracion, DiasDeAvisoDeCaducidad) {
 }
 
 TEST_F(Configuracion, ReescribirConservaOtrasSeccionesEnSuLugarYQuitaComentarios) {
-    escribir_config("# instalado por soporte\n[admin]\nMASTER_KEY = secreta\n; otro comentario\n"
-                    "[negocio]\nnombre = Viejo\nextra = x\n[otra]\nclave: valor\n");
+    escribir_config(
+        "# instalado por soporte\n[admin]\nMASTER_KEY = secreta\n; otro comentario\n"
+        "[negocio]\nnombre = Viejo\nextra = x\n[otra]\nclave: valor\n");
     ASSERT_TRUE(logica::guardar_configuracion("  Nuevo  ", " eur ", " € ", ""));
     EXPECT_EQ(leer_config(),
               "[admin]\nmaster_key = secreta\n\n"
@@ -75,8 +77,9 @@ TEST_F(Configuracion, ReescribirConservaOtrasSeccionesEnSuLugarYQuitaComentarios
 
 TEST_F(Configuracion, ArchivoIrregularSeLeeSinPerderLoLegible) {
     // A byte-order mark, a key before any section, a section and a key given twice.
-    escribir_config("\xEF\xBB\xBFsuelta = 1\n[negocio]\nnombre = A\n[admin]\nmaster_key = k\n"
-                    "[negocio]\nnombre = B\nmoneda = cop\n");
+    escribir_config(
+        "\xEF\xBB\xBFsuelta = 1\n[negocio]\nnombre = A\n[admin]\nmaster_key = k\n"
+        "[negocio]\nnombre = B\nmoneda = cop\n");
     auto config = logica::obtener_configuracion();
     EXPECT_EQ(config.nombre, "B");
     EXPECT_EQ(config.moneda, "COP");
@@ -103,7 +106,8 @@ TEST_F(Configuracion, FalloAlEscribirDejaElArchivoIntactoYSinTemporales) {
     std::filesystem::create_directory(conexion::RUTA_CONFIG());
     testing::internal::CaptureStdout();
     EXPECT_FALSE(logica::guardar_configuracion("N", "MXN", "$"));
-    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("Error al guardar configuracion: "));
+    EXPECT_TRUE(
+        testing::internal::GetCapturedStdout().starts_with("Error al guardar configuracion: "));
     EXPECT_FALSE(logica::guardar_configuracion_inventario("5"));
     EXPECT_TRUE(std::filesystem::is_directory(conexion::RUTA_CONFIG()));
     int archivos = 0;

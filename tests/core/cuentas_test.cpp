@@ -17,7 +17,7 @@ using prueba::Entorno;
 using prueba::hash_rapido;
 
 class Cuentas : public Entorno {
-protected:
+  protected:
     void fijar_clave_maestra(const std::string& valor) {
         std::ofstream(conexion::RUTA_CONFIG()) << "[admin]\nmaster_key = " << valor << "\n";
     }
@@ -53,8 +53,9 @@ TEST_F(Cuentas, CrearCuentaDejaCarteraCategoriasYUnHashQueInicia) {
 
 TEST_F(Cuentas, CrearCuentaFallidaNoDejaNadaYGuardaElError) {
     logica::comprobar_tablas();
-    ejecutar("CREATE TRIGGER sin_carteras BEFORE INSERT ON carteras "
-             "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    ejecutar(
+        "CREATE TRIGGER sin_carteras BEFORE INSERT ON carteras "
+        "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(logica::crear_cuenta("ana", 0, "x"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error al crear cuenta: disco lleno\n");
@@ -111,9 +112,11 @@ TEST_F(Cuentas, RestablecerConClaveMaestra) {
     std::string antes = contrasena_de(id);
 
     // No key configured: every attempt is refused, whatever is entered.
-    EXPECT_EQ(logica::restablecer_contrasena_admin("ana", "n", ""), ResultadoRestablecer::clave_invalida);
+    EXPECT_EQ(logica::restablecer_contrasena_admin("ana", "n", ""),
+              ResultadoRestablecer::clave_invalida);
     fijar_clave_maestra("   ");
-    EXPECT_EQ(logica::restablecer_contrasena_admin("ana", "n", "   "), ResultadoRestablecer::clave_invalida);
+    EXPECT_EQ(logica::restablecer_contrasena_admin("ana", "n", "   "),
+              ResultadoRestablecer::clave_invalida);
 
     fijar_clave_maestra("  Maestra1  ");
     struct Caso {
@@ -126,7 +129,8 @@ TEST_F(Cuentas, RestablecerConClaveMaestra) {
              Caso{"ana", "maestra1", ResultadoRestablecer::clave_invalida},
              Caso{"nadie", " Maestra1 ", ResultadoRestablecer::cuenta_no_encontrada},
          }) {
-        EXPECT_EQ(logica::restablecer_contrasena_admin(nombre, "n", clave), esperado) << nombre << clave;
+        EXPECT_EQ(logica::restablecer_contrasena_admin(nombre, "n", clave), esperado)
+            << nombre << clave;
     }
     EXPECT_EQ(contrasena_de(id), antes);
 
