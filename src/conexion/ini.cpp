@@ -74,6 +74,17 @@ class ArchivoTemporal {
     bool renombrado_ = false;
 };
 
+// Moves the 26 letters starting at `desde` to those starting at `hasta`; other bytes stay.
+std::string cambiar_letras(std::string_view texto, char desde, char hasta) {
+    std::string resultado(texto);
+    for (char& c : resultado) {
+        if (c >= desde && c < desde + 26) {
+            c = static_cast<char>(c - desde + hasta);
+        }
+    }
+    return resultado;
+}
+
 }  // namespace
 
 std::string recortar(std::string_view texto) {
@@ -85,25 +96,9 @@ std::string recortar(std::string_view texto) {
     return std::string(texto.substr(inicio, fin - inicio + 1));
 }
 
-std::string minusculas_ascii(std::string_view texto) {
-    std::string resultado(texto);
-    for (char& c : resultado) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return resultado;
-}
+std::string minusculas_ascii(std::string_view texto) { return cambiar_letras(texto, 'A', 'a'); }
 
-std::string mayusculas_ascii(std::string_view texto) {
-    std::string resultado(texto);
-    for (char& c : resultado) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return resultado;
-}
+std::string mayusculas_ascii(std::string_view texto) { return cambiar_letras(texto, 'a', 'A'); }
 
 ModeloIni ModeloIni::desde_texto(std::string_view texto) {
     if (texto.starts_with("\xEF\xBB\xBF")) {
