@@ -1,7 +1,5 @@
 #include "logica/compras.hpp"
 
-#include <cmath>
-
 #include "logica/carteras.hpp"
 #include "logica/llamada.hpp"
 #include "logica/lotes.hpp"
@@ -15,32 +13,26 @@ bool registrar_entrada_producto(std::int64_t producto_id, double cantidad, std::
                                 const std::optional<std::string>& fecha_caducidad,
                                 std::optional<double> costo) {
     constexpr const char* accion = "registrar entrada";
-    if (!(cantidad > 0.0) || !std::isfinite(cantidad)) {
+    if (!_cantidad_positiva(cantidad)) {
         return false;
     }
     return operacion(accion, false, [&](Transaccion& t) {
-        auto fila = t.execute(
-                         "SELECT nombre, costo, unidad FROM productos "
-                         "WHERE id = %s AND cuenta_id = %s AND activo = 1",
-                         {producto_id, cuenta_id})
-                        .fetchone();
-        if (!fila) {
+        auto compra =
+            _producto_y_cantidad(t.cursor(), accion, producto_id, cuenta_id, cantidad, unidad);
+        if (!compra) {
             return false;
         }
-        std::string nombre = (*fila)[0].texto();
-        auto convertida = _convertir_o_informar(accion, cantidad, unidad, (*fila)[2].texto());
-        if (!convertida) {
-            return false;
-        }
-        double costo_lote = costo.value_or((*fila)[1].real());
+        const Producto& producto = compra->producto;
+        double convertida = compra->cantidad;
+        double costo_lote = costo.value_or(producto.costo);
         auto& cur = t.cursor();
         cur.execute("UPDATE productos SET stock = stock + %s WHERE id = %s AND cuenta_id = %s",
-                    {*convertida, producto_id, cuenta_id});
-        _registrar_lote(cur, producto_id, *convertida, fecha_caducidad, cuenta_id, costo_lote);
-        _movimiento_inventario(cur, producto_id, "entrada", *convertida, costo_lote, comentario,
+                    {convertida, producto_id, cuenta_id});
+        _registrar_lote(cur, producto_id, convertida, fecha_caducidad, cuenta_id, costo_lote);
+        _movimiento_inventario(cur, producto_id, "entrada", convertida, costo_lote, comentario,
                                cuenta_id);
-        _asiento_inventario(cur, cuenta_id, "Compra: " + nombre, comentario,
-                            *convertida * costo_lote, "egreso", CATEGORIA_COMPRAS);
+        _asiento_inventario(cur, cuenta_id, "Compra: " + producto.nombre, comentario,
+                            convertida * costo_lote, "egreso", CATEGORIA_COMPRAS);
         t.commit();
         return true;
     });

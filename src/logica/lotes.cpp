@@ -1,9 +1,9 @@
 #include "logica/lotes.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "logica/llamada.hpp"
+#include "logica/unidades.hpp"
 
 namespace logica {
 namespace {
@@ -19,10 +19,6 @@ constexpr const char* kLotesEnOrden =
 
 std::optional<std::string> fecha_o_nada(const std::optional<std::string>& fecha) {
     return fecha && !fecha->empty() ? fecha : std::nullopt;
-}
-
-bool cantidad_valida(double cantidad) {
-    return cantidad >= 0.0 && std::isfinite(cantidad);
 }
 
 // The lot's product and remaining quantity, or no value when the account has no such lot.
@@ -70,7 +66,7 @@ std::optional<Lote> obtener_lote(std::int64_t lote_id, std::int64_t cuenta_id) {
 bool editar_lote(std::int64_t lote_id, double nueva_cantidad,
                  const std::optional<std::string>& fecha_caducidad, std::int64_t cuenta_id,
                  std::optional<double> costo) {
-    if (!cantidad_valida(nueva_cantidad)) {
+    if (!_cantidad_no_negativa(nueva_cantidad)) {
         return false;
     }
     return operacion("editar lote", false, [&](Transaccion& t) {

@@ -71,11 +71,31 @@ std::vector<Producto> leer_productos(std::int64_t cuenta_id) {
 
 std::optional<Producto> obtener_producto(std::int64_t producto_id, std::int64_t cuenta_id) {
     return operacion("obtener producto", std::optional<Producto>{}, [&](Transaccion& t) {
-        auto fila =
-            t.execute(std::string(kSelectProducto) + " AND p.id = %s", {cuenta_id, producto_id})
-                .fetchone();
-        return fila ? std::optional(producto_desde_fila(*fila)) : std::nullopt;
+        return _producto_activo(t.cursor(), producto_id, cuenta_id);
     });
+}
+
+std::optional<Producto> _producto_activo(CursorSQLite& cursor, std::int64_t producto_id,
+                                         std::int64_t cuenta_id) {
+    auto fila =
+        cursor.execute(std::string(kSelectProducto) + " AND p.id = %s", {cuenta_id, producto_id})
+            .fetchone();
+    return fila ? std::optional(producto_desde_fila(*fila)) : std::nullopt;
+}
+
+std::optional<ProductoYCantidad> _producto_y_cantidad(CursorSQLite& cursor, std::string_view accion,
+                                                      std::int64_t producto_id,
+                                                      std::int64_t cuenta_id, double cantidad,
+                                                      std::string_view unidad) {
+    auto producto = _producto_activo(cursor, producto_id, cuenta_id);
+    if (!producto) {
+        return std::nullopt;
+    }
+    auto convertida = _convertir_o_informar(accion, cantidad, unidad, producto->unidad);
+    if (!convertida) {
+        return std::nullopt;
+    }
+    return ProductoYCantidad{std::move(*producto), *convertida};
 }
 
 bool editar_producto(std::int64_t producto_id, const std::string& nombre, const std::string& codigo,
@@ -130,21 +150,15 @@ std::vector<MovimientoInventario> leer_movimientos_inventario(std::int64_t cuent
 bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::int64_t cuenta_id,
                             const std::string& comentario,
                             const std::optional<std::string>& fecha_caducidad) {
-    // Also refuses NaN and infinity, which would otherwise be written as the stock.
-    if (!(nuevo_stock >= 0.0) || !std::isfinite(nuevo_stock)) {
+    if (!_cantidad_no_negativa(nuevo_stock)) {
         return false;
     }
     return operacion("ajustar stock", false, [&](Transaccion& t) {
-        auto fila = t.execute(
-                         "SELECT stock, costo FROM productos "
-                         "WHERE id = %s AND cuenta_id = %s AND activo = 1",
-                         {producto_id, cuenta_id})
-                        .fetchone();
-        if (!fila) {
+        auto producto = _producto_activo(t.cursor(), producto_id, cuenta_id);
+        if (!producto) {
             return false;
         }
-        double diferencia = nuevo_stock - (*fila)[0].real();
-        double costo = (*fila)[1].real();
+        double diferencia = nuevo_stock - producto->stock;
         if (diferencia == 0.0) {
             return true;
         }
@@ -158,7 +172,7 @@ bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::i
         }
         _movimiento_inventario(cur, producto_id,
                                diferencia > 0.0 ? "ajuste_entrada" : "ajuste_salida",
-                               std::abs(diferencia), costo, comentario, cuenta_id);
+                               std::abs(diferencia), producto->costo, comentario, cuenta_id);
         t.commit();
         return true;
     });

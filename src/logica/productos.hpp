@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conexion/sqlite.hpp"
@@ -73,6 +74,23 @@ std::vector<MovimientoInventario> leer_movimientos_inventario(std::int64_t cuent
 bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::int64_t cuenta_id,
                             const std::string& comentario = "Ajuste manual",
                             const std::optional<std::string>& fecha_caducidad = std::nullopt);
+
+// Inside the caller's transaction: the account's active product, or no value.
+std::optional<Producto> _producto_activo(conexion::CursorSQLite& cursor, std::int64_t producto_id,
+                                         std::int64_t cuenta_id);
+
+// Inside the caller's transaction: the active product with `cantidad`, given in `unidad`,
+// converted to the product's unit. No value for a missing product, and for incompatible units
+// after printing "Error al {accion}: Las unidades no son compatibles.".
+struct ProductoYCantidad {
+    Producto producto;
+    double cantidad;
+};
+std::optional<ProductoYCantidad> _producto_y_cantidad(conexion::CursorSQLite& cursor,
+                                                      std::string_view accion,
+                                                      std::int64_t producto_id,
+                                                      std::int64_t cuenta_id, double cantidad,
+                                                      std::string_view unidad);
 
 // Inside the caller's transaction: one inventory movement, total = cantidad × precio.
 void _movimiento_inventario(conexion::CursorSQLite& cursor, std::int64_t producto_id,

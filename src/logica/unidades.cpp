@@ -1,6 +1,7 @@
 #include "logica/unidades.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "conexion/ini.hpp"
@@ -34,6 +35,13 @@ Par en_tabla(const std::array<FactorUnidad, N>& tabla, std::string_view origen,
 }
 
 }  // namespace
+
+bool _cantidad_positiva(double cantidad) {
+    return cantidad > 0.0 && std::isfinite(cantidad);
+}
+bool _cantidad_no_negativa(double cantidad) {
+    return cantidad >= 0.0 && std::isfinite(cantidad);
+}
 
 std::optional<std::string> normalizar_unidad(std::string_view unidad) {
     std::string limpia = limpiar(unidad);

@@ -33,6 +33,10 @@ inline constexpr std::array<FactorUnidad, 2> UNIDADES_VOLUMEN = {{
 
 inline constexpr const char* MENSAJE_UNIDADES_INCOMPATIBLES = "Las unidades no son compatibles.";
 
+// Quantity rules shared by the stock operations; both refuse NaN and infinity.
+bool _cantidad_positiva(double cantidad);
+bool _cantidad_no_negativa(double cantidad);
+
 // The unit trimmed and with A to Z in lower case; no value when it is not one of UNIDADES.
 std::optional<std::string> normalizar_unidad(std::string_view unidad);
 

@@ -47,16 +47,13 @@ double sacar_del_stock(CursorSQLite& cur, std::int64_t producto_id, double canti
 bool descuento_valido(double descuento) {
     return descuento >= 0.0 && descuento < 100.0;
 }
-bool cantidad_valida(double cantidad) {
-    return cantidad > 0.0 && std::isfinite(cantidad);
-}
 
 double al_centesimo(double monto) {
     return std::round(monto * 100.0) / 100.0;
 }
 
 bool linea_valida(const LineaTicket& l) {
-    return cantidad_valida(l.cantidad) && l.subtotal >= 0.0 && std::isfinite(l.subtotal) &&
+    return _cantidad_positiva(l.cantidad) && _cantidad_no_negativa(l.subtotal) &&
            descuento_valido(l.descuento);
 }
 
@@ -96,35 +93,28 @@ bool registrar_venta_producto(std::int64_t producto_id, double cantidad, std::in
                               const std::string& comentario, double descuento,
                               const std::string& unidad) {
     constexpr const char* accion = "registrar venta";
-    if (!cantidad_valida(cantidad) || !descuento_valido(descuento)) {
+    if (!_cantidad_positiva(cantidad) || !descuento_valido(descuento)) {
         return false;
     }
     return operacion(accion, false, [&](Transaccion& t) {
-        auto fila = t.execute(
-                         "SELECT nombre, precio_venta, stock, unidad FROM productos "
-                         "WHERE id = %s AND cuenta_id = %s AND activo = 1",
-                         {producto_id, cuenta_id})
-                        .fetchone();
-        if (!fila) {
+        auto venta =
+            _producto_y_cantidad(t.cursor(), accion, producto_id, cuenta_id, cantidad, unidad);
+        if (!venta || venta->producto.stock < venta->cantidad) {
             return false;
         }
-        const Fila& p = *fila;
-        std::string unidad_producto = p[3].texto();
-        auto convertida = _convertir_o_informar(accion, cantidad, unidad, unidad_producto);
-        if (!convertida || p[2].real() < *convertida) {
-            return false;
-        }
-        double precio = p[1].real();
-        double total = *convertida * precio * (1.0 - descuento / 100.0);
+        const Producto& producto = venta->producto;
+        double convertida = venta->cantidad;
+        double precio = producto.precio_venta;
+        double total = convertida * precio * (1.0 - descuento / 100.0);
         auto& cur = t.cursor();
-        double costo_real = sacar_del_stock(cur, producto_id, *convertida, cuenta_id);
+        double costo_real = sacar_del_stock(cur, producto_id, convertida, cuenta_id);
         // The stored quantity is in the product's unit, and so is the stored unit.
         escribir_venta(cur,
-                       {producto_id, *convertida, precio, total, comentario, descuento, costo_real,
-                        unidad_producto, std::nullopt},
+                       {producto_id, convertida, precio, total, comentario, descuento, costo_real,
+                        producto.unidad, std::nullopt},
                        cuenta_id);
-        _asiento_inventario(cur, cuenta_id, "Venta: " + p[0].texto(), comentario, total, "ingreso",
-                            CATEGORIA_VENTAS);
+        _asiento_inventario(cur, cuenta_id, "Venta: " + producto.nombre, comentario, total,
+                            "ingreso", CATEGORIA_VENTAS);
         t.commit();
         return true;
     });
