@@ -46,10 +46,10 @@ class Escritorio {
         hay_xres_ = XResQueryExtension(pantalla, &evento, &error) != 0;
     }
 
-    // The windows a user thinks of as top-level: the window manager's client list, then every
-    // child of the root (or, inside a window manager's frame, its child) not listed there,
-    // which adds hidden windows and is the whole list when no window manager runs. Topmost
-    // first, as the desktop stacks them.
+    // The windows a user thinks of as top-level: the window manager's client list in its own
+    // order, then, topmost first, every child of the root (or, inside a window manager's
+    // frame, its child) not listed there. The second part adds hidden windows, which a window
+    // manager leaves out of its list, and is the whole list when no window manager runs.
     std::vector<Window> ventanas() const {
         std::vector<Window> lista =
             x11::leer_numeros(pantalla_, raiz_, atomos_.lista_clientes, XA_WINDOW)
