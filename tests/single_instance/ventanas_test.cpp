@@ -21,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "single_instance/descriptor.hpp"
 #include "single_instance/single_instance.hpp"
@@ -110,9 +111,19 @@ class Wish {
 class VentanasX11 : public testing::Test {
   protected:
     void SetUp() override {
-        if (!pantalla_) {
+        const char* nombre = std::getenv("DISPLAY");
+        if (nombre == nullptr || *nombre == '\0') {
             GTEST_SKIP() << "No hay pantalla X ($DISPLAY): corre las pruebas con xvfb-run";
         }
+        // A busy server may turn a connection away for a moment.
+        for (const auto fin = std::chrono::steady_clock::now() + 3s;
+             !pantalla_ && std::chrono::steady_clock::now() < fin;) {
+            pantalla_ = x11::abrir_pantalla();
+            if (!pantalla_) {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        ASSERT_TRUE(pantalla_) << "No se pudo abrir la pantalla " << nombre;
     }
 
     // Whether the top-level window titled `titulo` is on screen; no value when there is none.
@@ -136,7 +147,7 @@ class VentanasX11 : public testing::Test {
 
     // Other tests' windows come and go on the same display while this one looks at them.
     const x11::IgnorarErroresX ignorar_;
-    x11::Pantalla pantalla_ = x11::abrir_pantalla();
+    x11::Pantalla pantalla_;
 };
 
 // Two windows of one Tk program, hidden or on screen as asked.
