@@ -20,39 +20,86 @@ struct Suma {
 // std::optional orders no value first, as SQLite orders a null key.
 using Grupos = std::map<std::optional<std::string>, Suma>;
 
-// Sums the rows of `sql` (fecha, tipo, cantidad) per day or month key of their fecha, with the
-// keys SQLite's date functions give. Grouping by a date function in SQL would call it on every
-// row; the program's own "YYYY-MM-DD HH:MM:SS" texts give their key by their first characters,
-// so only the other texts are handed to SQLite, one by one.
-Grupos agrupar_por_fecha(Transaccion& t, const std::string& sql, std::int64_t cuenta_id,
-                         size_t largo) {
-    const char* funcion = largo == kLargoDia ? "SELECT date(%s)" : "SELECT strftime('%Y-%m', %s)";
-    CursorSQLite consulta_clave = t.conexion().cursor();
-    Grupos grupos;
-    Suma* actual = nullptr;
-    std::optional<std::string> clave_actual;
-    t.execute(sql, {cuenta_id});
-    while (auto fila = t.cursor().fetchone()) {
-        const Valor& fecha = (*fila)[0];
-        std::optional<std::string> clave;
-        const auto* texto = std::get_if<std::string>(&fecha.variante());
-        if (auto directa = texto ? clave_directa(*texto, largo) : std::nullopt) {
-            clave = std::string(*directa);
-        } else {
-            clave = consulta_clave.execute(funcion, {fecha}).fetchone().value()[0].texto_opt();
-        }
-        if (actual == nullptr || clave != clave_actual) {
-            actual = &grupos[clave];
-            clave_actual = std::move(clave);
-        }
-        const std::string tipo = (*fila)[1].texto();
-        if (tipo == "ingreso") {
-            actual->ingresos += (*fila)[2].real();
-        } else if (tipo == "egreso") {
-            actual->egresos += (*fila)[2].real();
+// One statement stepped through the C API. The groupings below read every movement of the
+// account, and the cursor's rows (a vector of values, a string per text) cost more than the
+// reading itself; here the texts are looked at where SQLite keeps them.
+class Sentencia {
+  public:
+    Sentencia(sqlite3* db, const std::string& sql) : db_(db) {
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s_, nullptr) != SQLITE_OK) {
+            throw conexion::Error(sqlite3_errmsg(db_));
         }
     }
-    consulta_clave.close();
+    ~Sentencia() { sqlite3_finalize(s_); }
+    Sentencia(const Sentencia&) = delete;
+    Sentencia& operator=(const Sentencia&) = delete;
+
+    bool paso() {
+        int codigo = sqlite3_step(s_);
+        if (codigo != SQLITE_ROW && codigo != SQLITE_DONE) {
+            throw conexion::Error(sqlite3_errmsg(db_), codigo);
+        }
+        return codigo == SQLITE_ROW;
+    }
+    sqlite3_stmt* operator*() const { return s_; }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+std::string_view texto_columna(sqlite3_stmt* s, int columna) {
+    const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(s, columna));
+    return texto ? std::string_view(texto, static_cast<size_t>(sqlite3_column_bytes(s, columna)))
+                 : std::string_view();
+}
+
+// Sums the account's movements of the kinds in `tipos` (an SQL list) per day or month key of
+// their fecha, with the keys SQLite's date functions give. Grouping by a date function in SQL
+// would call it on every row; the program's own "YYYY-MM-DD HH:MM:SS" texts give their key by
+// their first characters, so only other values are handed to SQLite, one by one. Rows come
+// in date order per kind, so most rows add to the group of the row before.
+Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tipos, size_t largo) {
+    sqlite3* db = t.conexion().nativo();
+    Sentencia filas(db, std::string("SELECT fecha, tipo, cantidad FROM movimientos "
+                                    "WHERE cuenta_id = ?") +
+                            tipos + " ORDER BY tipo, fecha");
+    sqlite3_bind_int64(*filas, 1, cuenta_id);
+    Sentencia clave_sqlite(db,
+                           largo == kLargoDia ? "SELECT date(?)" : "SELECT strftime('%Y-%m', ?)");
+
+    Grupos grupos;
+    Suma* actual = nullptr;
+    std::string clave_actual;  // the key of `actual` when it has one
+    while (filas.paso()) {
+        // The type is asked before the text: reading a number as text converts it.
+        auto directa = sqlite3_column_type(*filas, 0) == SQLITE_TEXT
+                           ? clave_directa(texto_columna(*filas, 0), largo)
+                           : std::nullopt;
+        if (directa && actual != nullptr && *directa == clave_actual) {
+            // Same group as the row before.
+        } else if (directa) {
+            clave_actual.assign(*directa);
+            actual = &grupos[clave_actual];
+        } else {
+            sqlite3_reset(*clave_sqlite);
+            sqlite3_bind_value(*clave_sqlite, 1, sqlite3_column_value(*filas, 0));
+            clave_sqlite.paso();
+            std::optional<std::string> clave;
+            if (sqlite3_column_type(*clave_sqlite, 0) != SQLITE_NULL) {
+                clave = std::string(texto_columna(*clave_sqlite, 0));
+            }
+            actual = &grupos[clave];
+            clave_actual = clave ? *clave : std::string("\x7f");  // no text key equals it
+        }
+        std::string_view tipo = texto_columna(*filas, 1);
+        double cantidad = sqlite3_column_double(*filas, 2);
+        if (tipo == "ingreso") {
+            actual->ingresos += cantidad;
+        } else if (tipo == "egreso") {
+            actual->egresos += cantidad;
+        }
+    }
     return grupos;
 }
 
@@ -116,10 +163,8 @@ conexion::Parametros filtro_periodo(std::int64_t cuenta_id, const Periodo& p) {
 
 std::vector<TotalDia> obtener_movimientos_por_fecha(std::int64_t cuenta_id) {
     return operacion("obtener movimientos por fecha", std::vector<TotalDia>{}, [&](Transaccion& t) {
-        auto grupos = agrupar_por_fecha(t,
-                                        "SELECT fecha, tipo, cantidad FROM movimientos "
-                                        "WHERE cuenta_id = %s AND tipo IN ('ingreso', 'egreso')",
-                                        cuenta_id, kLargoDia);
+        auto grupos =
+            agrupar_por_fecha(t, cuenta_id, " AND tipo IN ('ingreso', 'egreso')", kLargoDia);
         std::vector<TotalDia> dias;
         for (auto& [dia, suma] : grupos) {
             dias.push_back({dia, suma.ingresos + suma.egresos});
@@ -150,9 +195,7 @@ std::vector<TotalCategoria> obtener_gastos_por_categoria(std::int64_t cuenta_id)
 
 std::vector<TotalesMes> obtener_totales_por_mes(std::int64_t cuenta_id) {
     return operacion("obtener totales por mes", std::vector<TotalesMes>{}, [&](Transaccion& t) {
-        auto grupos = agrupar_por_fecha(
-            t, "SELECT fecha, tipo, cantidad FROM movimientos WHERE cuenta_id = %s", cuenta_id,
-            kLargoMes);
+        auto grupos = agrupar_por_fecha(t, cuenta_id, "", kLargoMes);
         std::vector<TotalesMes> meses;
         for (auto& [mes, suma] : grupos) {
             meses.push_back({mes, suma.ingresos, suma.egresos});
@@ -180,12 +223,14 @@ std::vector<TotalCategoriaId> obtener_gastos_categoria_mes(std::int64_t cuenta_i
     return operacion(
         "obtener gastos por categoria del mes", std::vector<TotalCategoriaId>{},
         [&](Transaccion& t) {
+            // "+categoria_id" keeps the planner on the date range of the (cuenta_id, tipo, fecha,
+            // ...) index rather than reading every expense in category order.
             t.execute(std::string("SELECT c.id, COALESCE(c.nombre, 'Sin categoria'), "
                                   "TOTAL(g.suma) FROM (SELECT categoria_id, "
                                   "SUM(cantidad) AS suma FROM movimientos "
                                   "WHERE cuenta_id = %s AND tipo = 'egreso' AND ") +
                           kFiltroMes +
-                          " GROUP BY categoria_id) g "
+                          " GROUP BY +categoria_id) g "
                           "LEFT JOIN categorias c ON c.id = g.categoria_id "
                           "GROUP BY c.id, c.nombre ORDER BY 3 DESC",
                       filtro_mes(cuenta_id, *valido));
