@@ -70,17 +70,22 @@ Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tip
 
     Grupos grupos;
     Suma* actual = nullptr;
-    std::string clave_actual;  // the key of `actual` when it has one
+    std::string clave_actual;  // the key of `actual`, when it is a text
+    std::string dia_actual;    // the real date whose texts read into `actual` directly
     while (filas.paso()) {
         // The type is asked before the text: reading a number as text converts it.
-        auto directa = sqlite3_column_type(*filas, 0) == SQLITE_TEXT
-                           ? clave_directa(texto_columna(*filas, 0), largo)
-                           : std::nullopt;
-        if (directa && actual != nullptr && *directa == clave_actual) {
-            // Same group as the row before.
-        } else if (directa) {
-            clave_actual.assign(*directa);
-            actual = &grupos[clave_actual];
+        bool es_texto = sqlite3_column_type(*filas, 0) == SQLITE_TEXT;
+        std::string_view fecha = es_texto ? texto_columna(*filas, 0) : std::string_view();
+        std::optional<std::string_view> directa;
+        if (es_texto && !dia_actual.empty() && fecha.starts_with(dia_actual) &&
+            hora_directa(fecha)) {
+            // Same day as the row before: same group.
+        } else if (es_texto && (directa = clave_directa(fecha, largo))) {
+            dia_actual.assign(fecha.substr(0, 10));
+            if (actual == nullptr || *directa != clave_actual) {
+                clave_actual.assign(*directa);
+                actual = &grupos[clave_actual];
+            }
         } else {
             sqlite3_reset(*clave_sqlite);
             sqlite3_bind_value(*clave_sqlite, 1, sqlite3_column_value(*filas, 0));
@@ -91,6 +96,7 @@ Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tip
             }
             actual = &grupos[clave];
             clave_actual = clave ? *clave : std::string("\x7f");  // no text key equals it
+            dia_actual.clear();
         }
         std::string_view tipo = texto_columna(*filas, 1);
         double cantidad = sqlite3_column_double(*filas, 2);

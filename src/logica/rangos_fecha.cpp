@@ -53,19 +53,18 @@ std::optional<sys_days> dia_de_clave(std::string_view clave) {
     return sys_days{mes / day{1}} + days{dia - 1};
 }
 
+bool hora_directa(std::string_view fecha) {
+    if (fecha.size() == 10) {
+        return true;
+    }
+    return fecha.size() == 19 && fecha[10] == ' ' && fecha[13] == ':' && fecha[16] == ':' &&
+           digitos(fecha, 11, 13) && digitos(fecha, 14, 16) && digitos(fecha, 17, 19) &&
+           numero(fecha, 11) <= 23 && numero(fecha, 14) <= 59 && numero(fecha, 17) <= 59;
+}
+
 std::optional<std::string_view> clave_directa(std::string_view fecha, size_t largo) {
-    if (fecha.size() != 10 && fecha.size() != 19) {
+    if (!hora_directa(fecha) || !leer_fecha(fecha.substr(0, 10))) {
         return std::nullopt;
-    }
-    if (!leer_fecha(fecha.substr(0, 10))) {
-        return std::nullopt;
-    }
-    if (fecha.size() == 19) {
-        if (fecha[10] != ' ' || fecha[13] != ':' || fecha[16] != ':' || !digitos(fecha, 11, 13) ||
-            !digitos(fecha, 14, 16) || !digitos(fecha, 17, 19) || numero(fecha, 11) > 23 ||
-            numero(fecha, 14) > 59 || numero(fecha, 17) > 59) {
-            return std::nullopt;
-        }
     }
     return fecha.substr(0, largo);
 }

@@ -33,5 +33,8 @@ std::optional<std::chrono::sys_days> dia_de_clave(std::string_view clave);
 // the program's own form, "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" with a real date and time; no
 // value for any other text, whose key only SQLite's date functions can tell.
 std::optional<std::string_view> clave_directa(std::string_view fecha, size_t largo);
+// Whether what follows the date in such a text is nothing or a real " HH:MM:SS": with a date
+// already known to be real, the text then reads as that date.
+bool hora_directa(std::string_view fecha);
 
 }  // namespace logica
