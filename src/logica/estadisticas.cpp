@@ -256,11 +256,13 @@ std::vector<MovimientoCorto> obtener_movimientos_categoria_mes(
     }
     return operacion(
         "obtener movimientos de categoria", std::vector<MovimientoCorto>{}, [&](Transaccion& t) {
-            auto parametros = filtro_mes(cuenta_id, *valido);
-            parametros.emplace_back(categoria_id);
+            conexion::Parametros parametros{categoria_id ? Valor(*categoria_id) : Valor()};
+            auto filtro = filtro_mes(cuenta_id, *valido);
+            parametros.insert(parametros.end(), filtro.begin(), filtro.end());
             t.execute(std::string("SELECT ") + kColumnasCortas +
-                          " FROM movimientos WHERE cuenta_id = %s AND tipo = 'egreso' AND " +
-                          kFiltroMes + " AND categoria_id IS %s ORDER BY fecha DESC",
+                          " FROM movimientos WHERE categoria_id IS %s AND cuenta_id = %s "
+                          "AND tipo = 'egreso' AND " +
+                          kFiltroMes + " ORDER BY fecha DESC",
                       parametros);
             return leer_cortos(t.cursor());
         });
