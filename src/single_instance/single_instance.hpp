@@ -17,7 +17,7 @@ inline constexpr const char* INSTANCE_HOST = "127.0.0.1";
 inline constexpr int INSTANCE_PORT = 47931;
 
 class SingleInstance {
-public:
+  public:
     // Tries to own (host, port); port 0 lets the system choose one (tests). When binding fails
     // for any reason the guard is secondary: no socket, no thread.
     explicit SingleInstance(const std::string& host = INSTANCE_HOST, int port = INSTANCE_PORT);
@@ -37,7 +37,7 @@ public:
     // Stops the server thread (waiting at most 1 s) and frees the port. Safe to call twice.
     void close();
 
-private:
+  private:
     void _serve();
 
     bool is_primary_ = false;
