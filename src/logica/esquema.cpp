@@ -165,6 +165,14 @@ CREATE INDEX IF NOT EXISTS idx_carteras_cuenta ON carteras (cuenta_id);
 CREATE INDEX IF NOT EXISTS idx_categorias_cuenta ON categorias (cuenta_id);
 CREATE INDEX IF NOT EXISTS idx_lotes_producto ON lotes_producto (producto_id);
 CREATE INDEX IF NOT EXISTS idx_aportes_meta ON aportes_meta (meta_id);
+CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_tipo_fecha
+    ON movimientos (cuenta_id, tipo, fecha, categoria_id, cantidad);
+CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_tipo_categoria
+    ON movimientos (cuenta_id, tipo, categoria_id, fecha, cantidad);
+CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_cartera
+    ON movimientos (cuenta_id, cartera_id, tipo, cantidad);
+CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_destino
+    ON movimientos (cuenta_id, cartera_destino_id, tipo, cantidad) WHERE tipo = 'transferencia';
 )sql";
 
 // Runs a script of several statements (table definitions only: no parameters).

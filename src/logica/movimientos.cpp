@@ -151,24 +151,24 @@ std::optional<Saldo> obtener_saldo(std::int64_t cuenta_id, std::optional<std::in
     return operacion("obtener saldo", std::optional<Saldo>{}, [&](Transaccion& t) {
         std::optional<Fila> fila;
         if (!cartera_id) {
+            // Each total is one range of the (cuenta_id, tipo, ...) index.
             fila = t.execute(
-                        "SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
-                        "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END), 0 "
-                        "FROM movimientos WHERE cuenta_id = %s",
-                        {cuenta_id})
+                        "SELECT (SELECT TOTAL(cantidad) FROM movimientos "
+                        "WHERE cuenta_id = %s AND tipo = 'egreso'), "
+                        "(SELECT TOTAL(cantidad) FROM movimientos "
+                        "WHERE cuenta_id = %s AND tipo = 'ingreso'), 0",
+                        {cuenta_id, cuenta_id})
                        .fetchone();
         } else {
+            // What leaves and what enters the wallet, each read from its own index.
             fila = t.execute(
-                        "SELECT TOTAL(CASE WHEN tipo = 'egreso' AND cartera_id = %s THEN cantidad "
-                        "END), "
-                        "TOTAL(CASE WHEN tipo = 'ingreso' AND cartera_id = %s THEN cantidad END), "
-                        "TOTAL(CASE WHEN tipo = 'transferencia' THEN "
-                        "(CASE WHEN cartera_destino_id = %s THEN cantidad ELSE 0 END) - "
-                        "(CASE WHEN cartera_id = %s THEN cantidad ELSE 0 END) END) "
-                        "FROM movimientos WHERE cuenta_id = %s "
-                        "AND (cartera_id = %s OR cartera_destino_id = %s)",
-                        {*cartera_id, *cartera_id, *cartera_id, *cartera_id, cuenta_id, *cartera_id,
-                         *cartera_id})
+                        "SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
+                        "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END), "
+                        "(SELECT TOTAL(cantidad) FROM movimientos WHERE cuenta_id = %s "
+                        "AND cartera_destino_id = %s AND tipo = 'transferencia') - "
+                        "TOTAL(CASE tipo WHEN 'transferencia' THEN cantidad END) "
+                        "FROM movimientos WHERE cuenta_id = %s AND cartera_id = %s",
+                        {cuenta_id, *cartera_id, cuenta_id, *cartera_id})
                        .fetchone();
         }
         double egresos = (*fila)[0].real();

@@ -1,0 +1,301 @@
+// Every read a screen makes, timed twice: the program's call (its own connection, statements
+// and records) and, with the suffix _sql, the bare SQL that gives the same answer, prepared
+// once on an open connection: the floor that SQLite allows. A table of both and their ratio
+// follows the usual output.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "instalacion.hpp"
+#include "logica/carteras.hpp"
+#include "logica/estadisticas.hpp"
+#include "logica/fechas.hpp"
+#include "logica/llamada.hpp"
+#include "logica/metas_ahorro.hpp"
+#include "logica/movimientos.hpp"
+#include "logica/pagos_recurrentes.hpp"
+#include "logica/presupuestos.hpp"
+#include "logica/rangos_fecha.hpp"
+#include "suelo.hpp"
+
+namespace {
+
+using conexion::Parametros;
+
+constexpr const char* kSufijoSuelo = "_sql";
+constexpr std::int64_t kPagina = 200;  // LIMITE_TABLA
+constexpr std::int64_t kPaginaPosterior = 50 * kPagina;
+
+struct Pares {
+    sqlite3* db;
+    std::vector<std::unique_ptr<bench::Sentencia>> sentencias;
+
+    template <class F>
+    void registrar(const std::string& nombre, F programa, const std::string& sql, Parametros p) {
+        benchmark::RegisterBenchmark(nombre.c_str(), [programa](benchmark::State& estado) {
+            for (auto _ : estado) {
+                benchmark::DoNotOptimize(programa());
+            }
+        })->Unit(benchmark::kMicrosecond);
+        auto* sentencia = sentencias.emplace_back(new bench::Sentencia(db, sql.c_str())).get();
+        benchmark::RegisterBenchmark((nombre + kSufijoSuelo).c_str(),
+                                     [sentencia, p](benchmark::State& estado) {
+                                         for (auto _ : estado) {
+                                             benchmark::DoNotOptimize(sentencia->correr(p));
+                                         }
+                                     })
+            ->Unit(benchmark::kMicrosecond);
+    }
+};
+
+// The usual console output, then the table of program time, floor time and ratio.
+class Tabla : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            std::string nombre = run.benchmark_name();
+            tiempos_[nombre] = run.GetAdjustedRealTime();  // in the benchmark's unit, µs
+            if (!nombre.ends_with(kSufijoSuelo)) {
+                orden_.push_back(nombre);
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf(
+            "\n| operacion | programa (ms) | suelo SQL (ms) | razon |\n|---|---:|---:|---:|\n");
+        for (const auto& nombre : orden_) {
+            double programa = tiempos_[nombre] / 1000.0;
+            double suelo = tiempos_[nombre + kSufijoSuelo] / 1000.0;
+            std::printf("| %s | %.3f | %.3f | %.2f |\n", nombre.c_str(), programa, suelo,
+                        suelo > 0 ? programa / suelo : 0.0);
+        }
+    }
+
+  private:
+    std::map<std::string, double> tiempos_;
+    std::vector<std::string> orden_;
+};
+
+const std::string kMovimiento =
+    "SELECT id, nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, fecha, ticket_id, "
+    "cartera_id, cartera_destino_id FROM movimientos ";
+const std::string kCorto =
+    "SELECT id, nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, fecha, ticket_id "
+    "FROM movimientos ";
+const std::string kTotales =
+    "SELECT TOTAL(CASE WHEN tipo = 'ingreso' THEN cantidad END), "
+    "TOTAL(CASE WHEN tipo = 'egreso' THEN cantidad END) FROM movimientos "
+    "WHERE cuenta_id = ? AND tipo IN ('ingreso', 'egreso') ";
+const std::string kPagos =
+    "SELECT p.id, p.nombre, p.cantidad, p.tipo, p.frecuencia, p.siguiente_fecha, p.categoria_id, "
+    "c.nombre, p.activo, p.cartera_id, k.nombre FROM pagos_recurrentes p "
+    "JOIN categorias c ON c.id = p.categoria_id AND c.cuenta_id = p.cuenta_id "
+    "LEFT JOIN carteras k ON k.id = p.cartera_id AND k.cuenta_id = p.cuenta_id "
+    "WHERE p.cuenta_id = ? AND p.activo = 1 ";
+
+void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
+    const std::int64_t cuenta = inst.cuenta;
+    const std::string mes = inst.mes;
+    const auto rango = logica::rango_de_mes(logica::leer_mes(mes).value());
+    const std::string desde = "2026-11-01", hasta = "2026-11-30";
+    auto dia = [](const char* texto) { return logica::dia_de_clave(texto).value(); };
+    const auto periodo = logica::rango_de_dias(dia(desde.c_str()), dia(hasta.c_str()));
+    const auto anio = logica::rango_de_dias(dia("2025-01-01"), dia("2025-12-31"));
+
+    // The fixed cost of every call: a connection opened, its schema read, one statement, closed.
+    pares.registrar(
+        "conectar",
+        [] {
+            logica::Transaccion t;
+            return t.execute("SELECT 1 FROM cuenta WHERE id = 0").fetchone().has_value();
+        },
+        "SELECT 1 FROM cuenta WHERE id = 0", {});
+
+    // Ledger: balances, wallets, history pages and search.
+    pares.registrar(
+        "obtener_saldo", [=] { return logica::obtener_saldo(cuenta); },
+        "SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
+        "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END) FROM movimientos WHERE cuenta_id = ?",
+        {cuenta});
+    pares.registrar(
+        "obtener_saldo_cartera", [=] { return logica::obtener_saldo(cuenta, inst.cartera); },
+        "SELECT TOTAL(CASE WHEN tipo = 'egreso' AND cartera_id = ?1 THEN cantidad END), "
+        "TOTAL(CASE WHEN tipo = 'ingreso' AND cartera_id = ?1 THEN cantidad END), "
+        "TOTAL(CASE WHEN tipo = 'transferencia' THEN (CASE WHEN cartera_destino_id = ?1 THEN "
+        "cantidad ELSE 0 END) - (CASE WHEN cartera_id = ?1 THEN cantidad ELSE 0 END) END) "
+        "FROM movimientos WHERE cuenta_id = ?2 AND (cartera_id = ?1 OR cartera_destino_id = ?1)",
+        {inst.cartera, cuenta});
+    pares.registrar(
+        "leer_carteras", [=] { return logica::leer_carteras(cuenta); },
+        "SELECT k.id, k.nombre, k.tipo, TOTAL(s.v) FROM carteras k LEFT JOIN ("
+        "SELECT cartera_id AS c, TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad WHEN 'egreso' THEN "
+        "-cantidad WHEN 'transferencia' THEN -cantidad ELSE 0 END) AS v FROM movimientos "
+        "WHERE cuenta_id = ?1 GROUP BY cartera_id UNION ALL "
+        "SELECT cartera_destino_id, TOTAL(cantidad) FROM movimientos WHERE cuenta_id = ?1 "
+        "AND tipo = 'transferencia' GROUP BY cartera_destino_id) s ON s.c = k.id "
+        "WHERE k.cuenta_id = ?1 AND k.activa = 1 GROUP BY k.id ORDER BY k.id",
+        {cuenta});
+    pares.registrar(
+        "leer_movimientos_primera_pagina",
+        [=] { return logica::leer_movimientos(cuenta, kPagina, 0); },
+        kMovimiento + "WHERE cuenta_id = ? ORDER BY fecha DESC, id DESC LIMIT ? OFFSET ?",
+        {cuenta, kPagina, 0});
+    pares.registrar(
+        "leer_movimientos_pagina_51",
+        [=] { return logica::leer_movimientos(cuenta, kPagina, kPaginaPosterior); },
+        kMovimiento + "WHERE cuenta_id = ? ORDER BY fecha DESC, id DESC LIMIT ? OFFSET ?",
+        {cuenta, kPagina, kPaginaPosterior});
+    pares.registrar(
+        "buscar_movimientos",
+        [=] { return logica::buscar_movimientos(cuenta, "farmacia", kPagina, 0); },
+        "SELECT m.id, m.nombre, m.comentario, m.cantidad, m.tipo, m.categoria_id, m.cuenta_id, "
+        "m.fecha, m.ticket_id, m.cartera_id, m.cartera_destino_id "
+        "FROM movimientos m LEFT JOIN categorias c ON c.id = m.categoria_id "
+        "WHERE m.cuenta_id = ?1 AND (m.nombre LIKE ?2 OR m.comentario LIKE ?2 OR m.tipo LIKE ?2 "
+        "OR c.nombre LIKE ?2) ORDER BY m.fecha DESC, m.id DESC LIMIT ?3 OFFSET 0",
+        {cuenta, "%farmacia%", kPagina});
+
+    // Planning.
+    pares.registrar(
+        "leer_presupuestos", [=] { return logica::leer_presupuestos(cuenta, mes); },
+        "SELECT p.categoria_id, COALESCE(c.nombre, 'Categoria eliminada'), p.monto, "
+        "(SELECT TOTAL(m.cantidad) FROM movimientos m WHERE m.cuenta_id = p.cuenta_id "
+        "AND m.tipo = 'egreso' AND m.categoria_id = p.categoria_id AND m.fecha >= ?1 "
+        "AND m.fecha < ?2 AND strftime('%Y-%m', m.fecha) = p.mes) FROM presupuestos p "
+        "LEFT JOIN categorias c ON c.id = p.categoria_id AND c.cuenta_id = p.cuenta_id "
+        "WHERE p.cuenta_id = ?3 AND p.mes = ?4 ORDER BY lower(c.nombre), p.categoria_id",
+        {rango.desde, rango.hasta, cuenta, mes});
+    pares.registrar("leer_pagos_recurrentes",
+                    [=] { return logica::leer_pagos_recurrentes(cuenta); },
+                    kPagos + "ORDER BY p.siguiente_fecha, lower(p.nombre), p.id", {cuenta});
+    pares.registrar(
+        "leer_pagos_recurrentes_pendientes",
+        [=] { return logica::leer_pagos_recurrentes_pendientes(cuenta); },
+        kPagos + "AND p.siguiente_fecha <= ? ORDER BY p.siguiente_fecha, lower(p.nombre), p.id",
+        {cuenta, "2026-12-15"});
+    pares.registrar("contar_egresos_hoy", [=] { return logica::contar_egresos_hoy(cuenta); },
+                    "SELECT COUNT(*) FROM movimientos WHERE cuenta_id = ? AND tipo = 'egreso' "
+                    "AND fecha >= '2026-12-15' AND fecha < '2026-12-16'",
+                    {cuenta});
+    pares.registrar(
+        "leer_metas_ahorro", [=] { return logica::leer_metas_ahorro(cuenta); },
+        "SELECT m.id, m.nombre, m.objetivo, m.fecha_objetivo, m.creada, "
+        "(SELECT TOTAL(CASE a.tipo WHEN 'aporte' THEN a.cantidad WHEN 'retiro' THEN -a.cantidad "
+        "END) FROM aportes_meta a WHERE a.meta_id = m.id AND a.cuenta_id = m.cuenta_id), "
+        "(SELECT MIN(a.fecha) FROM aportes_meta a WHERE a.meta_id = m.id "
+        "AND a.cuenta_id = m.cuenta_id AND a.tipo = 'aporte') "
+        "FROM metas_ahorro m WHERE m.cuenta_id = ? ORDER BY m.creada, lower(m.nombre), m.id",
+        {cuenta});
+    pares.registrar(
+        "leer_aportes_meta", [=] { return logica::leer_aportes_meta(cuenta, inst.meta, 3); },
+        "SELECT id, cantidad, fecha, tipo FROM aportes_meta WHERE meta_id = ? AND cuenta_id = ? "
+        "ORDER BY fecha DESC, id DESC LIMIT 3 OFFSET 0",
+        {inst.meta, cuenta});
+    pares.registrar("contar_aportes_meta",
+                    [=] { return logica::contar_aportes_meta(cuenta, inst.meta); },
+                    "SELECT COUNT(*) FROM aportes_meta WHERE meta_id = ? AND cuenta_id = ?",
+                    {inst.meta, cuenta});
+
+    // Statistics. The floor of the two all-time groupings is the plain GROUP BY on SQLite's
+    // date functions.
+    pares.registrar("obtener_movimientos_por_fecha",
+                    [=] { return logica::obtener_movimientos_por_fecha(cuenta); },
+                    "SELECT date(fecha), SUM(cantidad) FROM movimientos WHERE cuenta_id = ? "
+                    "AND tipo IN ('ingreso', 'egreso') GROUP BY date(fecha) ORDER BY date(fecha)",
+                    {cuenta});
+    pares.registrar(
+        "obtener_gastos_por_categoria",
+        [=] { return logica::obtener_gastos_por_categoria(cuenta); },
+        "SELECT COALESCE(c.nombre, 'Sin categoria'), TOTAL(g.suma) FROM (SELECT categoria_id, "
+        "SUM(cantidad) AS suma FROM movimientos WHERE cuenta_id = ? AND tipo = 'egreso' "
+        "GROUP BY categoria_id) g LEFT JOIN categorias c ON c.id = g.categoria_id "
+        "GROUP BY c.id, c.nombre ORDER BY 2 DESC",
+        {cuenta});
+    pares.registrar(
+        "obtener_totales_por_mes", [=] { return logica::obtener_totales_por_mes(cuenta); },
+        "SELECT strftime('%Y-%m', fecha), TOTAL(CASE WHEN tipo = 'ingreso' THEN cantidad END), "
+        "TOTAL(CASE WHEN tipo = 'egreso' THEN cantidad END) FROM movimientos WHERE cuenta_id = ? "
+        "GROUP BY 1 ORDER BY 1",
+        {cuenta});
+    pares.registrar("obtener_resumen_mes", [=] { return logica::obtener_resumen_mes(cuenta, mes); },
+                    kTotales + "AND fecha >= ? AND fecha < ? AND strftime('%Y-%m', fecha) = ?",
+                    {cuenta, rango.desde, rango.hasta, mes});
+    pares.registrar(
+        "obtener_gastos_categoria_mes",
+        [=] { return logica::obtener_gastos_categoria_mes(cuenta, mes); },
+        "SELECT c.id, COALESCE(c.nombre, 'Sin categoria'), TOTAL(g.suma) FROM (SELECT "
+        "categoria_id, SUM(cantidad) AS suma FROM movimientos WHERE cuenta_id = ? AND tipo = "
+        "'egreso' AND fecha >= ? AND fecha < ? AND strftime('%Y-%m', fecha) = ? "
+        "GROUP BY +categoria_id) g LEFT JOIN categorias c ON c.id = g.categoria_id "
+        "GROUP BY c.id, c.nombre ORDER BY 3 DESC",
+        {cuenta, rango.desde, rango.hasta, mes});
+    pares.registrar(
+        "obtener_movimientos_categoria_mes",
+        [=] { return logica::obtener_movimientos_categoria_mes(cuenta, inst.categoria, mes); },
+        kCorto +
+            "WHERE cuenta_id = ? AND tipo = 'egreso' AND fecha >= ? AND fecha < ? "
+            "AND strftime('%Y-%m', fecha) = ? AND categoria_id IS ? ORDER BY fecha DESC",
+        {cuenta, rango.desde, rango.hasta, mes, inst.categoria});
+    pares.registrar("obtener_totales_anio",
+                    [=] { return logica::obtener_totales_anio(cuenta, 2025); },
+                    kTotales + "AND fecha >= ? AND fecha < ? AND date(fecha) BETWEEN ? AND ?",
+                    {cuenta, anio.desde, anio.hasta, "2025-01-01", "2025-12-31"});
+    pares.registrar("obtener_totales_periodo",
+                    [=] { return logica::obtener_totales_periodo(cuenta, desde, hasta); },
+                    kTotales + "AND fecha >= ? AND fecha < ? AND date(fecha) BETWEEN ? AND ?",
+                    {cuenta, periodo.desde, periodo.hasta, desde, hasta});
+    pares.registrar("obtener_movimientos_periodo",
+                    [=] { return logica::obtener_movimientos_periodo(cuenta, desde, hasta); },
+                    kCorto +
+                        "WHERE cuenta_id = ? AND fecha >= ? AND fecha < ? "
+                        "AND date(fecha) BETWEEN ? AND ? ORDER BY fecha",
+                    {cuenta, periodo.desde, periodo.hasta, desde, hasta});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --conservar keeps the generated folder, to look at its plans with the sqlite3 shell.
+    bool conservar = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--conservar") {
+            conservar = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    std::printf("Generando la instalacion de prueba...\n");
+    std::fflush(stdout);
+    auto instalacion = bench::crear_instalacion();
+    int resultado = 0;
+    {
+        auto conexion = conexion::conectar();
+        Pares pares{conexion->nativo(), {}};
+        registrar_todo(pares, instalacion);
+        Tabla tabla;
+        benchmark::RunSpecifiedBenchmarks(&tabla);
+        pares.sentencias.clear();
+    }
+    benchmark::Shutdown();
+    if (conservar) {
+        std::printf("Instalacion conservada en %s\n", instalacion.base.c_str());
+    } else {
+        bench::borrar_instalacion(instalacion);
+    }
+    return resultado;
+}
