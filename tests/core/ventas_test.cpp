@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -117,7 +116,8 @@ TEST_F(Ventas, TicketRedondeaCadaLineaYGuardaSuId) {
         {{leche, 2, "Leche", 6.172, 12.344}, {queso, 0.5, "Queso", 9.992, 4.996, "kg", 5}},
         cuenta_);
     ASSERT_TRUE(id);
-    EXPECT_TRUE(std::regex_match(*id, std::regex("[0-9a-f]{12}"))) << *id;
+    EXPECT_EQ(id->size(), 12u);
+    EXPECT_EQ(id->find_first_not_of("0123456789abcdef"), std::string::npos) << *id;
 
     auto a = asiento();
     EXPECT_EQ(a[0].texto(), "Venta (ticket)");
