@@ -173,6 +173,10 @@ CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_cartera
     ON movimientos (cuenta_id, cartera_id, tipo, cantidad);
 CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_destino
     ON movimientos (cuenta_id, cartera_destino_id, tipo, cantidad) WHERE tipo = 'transferencia';
+CREATE INDEX IF NOT EXISTS idx_movimientos_ticket ON movimientos (ticket_id)
+    WHERE ticket_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_movimientos_inventario_ticket ON movimientos_inventario (ticket_id)
+    WHERE ticket_id IS NOT NULL;
 )sql";
 
 // Runs a script of several statements (table definitions only: no parameters).
