@@ -129,9 +129,15 @@ tk::Widget _crear_barra_progreso(const tk::Widget& parent, double porcentaje) {
             return;
         }
         int w = pista.winfo("width");
-        if (w > 1) {
-            relleno.place(
-                {"-x", 0, "-y", 0, "-relheight", 1, "-width", ancho_relleno(w, porcentaje)});
+        if (w <= 1) {
+            return;
+        }
+        int ancho = ancho_relleno(w, porcentaje);
+        if (ancho > 0) {
+            relleno.place({"-x", 0, "-y", 0, "-relheight", 1, "-width", ancho});
+        } else {
+            // X has no empty windows: Tk would still paint one pixel.
+            relleno.tk().llamar({"place", "forget", relleno.ruta()});
         }
     };
     pista.bind("<Configure>", [ajustar](const tk::Evento&) { ajustar(); });

@@ -27,30 +27,36 @@ void Interfaz::procesar() {
     tk().procesar_pendientes();
 }
 
-tk::Widget Interfaz::buscar_texto(const tk::Widget& dentro, const std::string& buscado) {
+tk::Widget Interfaz::buscar_texto(const tk::Widget& dentro, const std::string& buscado,
+                                  const std::string& clase) {
     try {
-        if (dentro.cget("-text") == buscado) {
+        if (dentro.cget("-text") == buscado &&
+            (clase.empty() || tk().llamar({"winfo", "class", dentro.ruta()}).texto() == clase)) {
             return dentro;
         }
     } catch (const tk::Error&) {
         // Frames have no text.
     }
     for (const tk::Widget& hijo : dentro.hijos()) {
-        tk::Widget encontrado = buscar_texto(hijo, buscado);
+        tk::Widget encontrado = buscar_texto(hijo, buscado, clase);
         if (encontrado.valido()) {
             return encontrado;
         }
-    }
-    if (dentro.ruta() == ".") {
-        ADD_FAILURE() << "ningun widget muestra \"" << buscado << "\"";
     }
     return {};
 }
 
 void Interfaz::pulsar(const std::string& texto_boton) {
-    tk::Widget boton = buscar_texto(app::app().root, texto_boton);
-    ASSERT_TRUE(boton.valido());
+    tk::Widget boton = buscar_texto(app::app().root, texto_boton, "Button");
+    ASSERT_TRUE(boton.valido()) << "no hay boton \"" << texto_boton << "\"";
     boton.llamar({"invoke"});
+    procesar();
+}
+
+void Interfaz::pulsar_enlace(const std::string& texto_enlace) {
+    tk::Widget enlace = buscar_texto(app::app().root, texto_enlace, "Label");
+    ASSERT_TRUE(enlace.valido()) << "no hay enlace \"" << texto_enlace << "\"";
+    tk().llamar({"event", "generate", enlace.ruta(), "<Button-1>"});
     procesar();
 }
 

@@ -18,11 +18,14 @@ class Interfaz : public Entorno {
 
     // Handles every pending event and idle call.
     void procesar();
-    // The first widget under `dentro` (itself included) whose -text is `texto`; fails the test
-    // when there is none.
-    tk::Widget buscar_texto(const tk::Widget& dentro, const std::string& texto);
+    // The first widget of Tk class `clase` ("" = any) under `dentro`, itself included, whose
+    // -text is `texto`; an invalid handle when there is none.
+    tk::Widget buscar_texto(const tk::Widget& dentro, const std::string& texto,
+                            const std::string& clase = "");
     // Presses the button whose text is `texto` somewhere in the main window.
     void pulsar(const std::string& texto);
+    // Clicks the link label whose text is `texto`.
+    void pulsar_enlace(const std::string& texto);
     void escribir(const tk::Widget& entrada, const std::string& texto);
     std::string texto(const tk::Widget& w) const { return w.cget("-text"); }
     // The fields of the sign-in card, top to bottom.
