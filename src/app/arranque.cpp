@@ -48,8 +48,8 @@ void poner_icono() {
 }
 
 // The second copy: bring the first one forward, or tell the user where it is.
-void activar_primera_copia(const OpcionesArranque& opciones, const std::string& ejecutable) {
-    if (single_instance::activate_existing_instance(opciones.host, opciones.puerto)) {
+void activar_primera_copia(const std::string& host, int puerto, const std::string& ejecutable) {
+    if (single_instance::activate_existing_instance(host, puerto)) {
         return;
     }
     bool levantada = false;
@@ -113,11 +113,11 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
     Estado& e = app();
     e.configuracion_negocio = logica::obtener_configuracion();
     e.tk = std::make_unique<tk::Interprete>();
-    e.dialogos = std::make_unique<tk::DialogosTk>(*e.tk);
+    e.dialogos = opciones.dialogos ? opciones.dialogos(*e.tk) : std::make_unique<tk::DialogosTk>(*e.tk);
     e._instancia =
         std::make_unique<single_instance::SingleInstance>(opciones.host, opciones.puerto);
     if (!e._instancia->is_primary()) {
-        activar_primera_copia({opciones.host, e._instancia->port()},
+        activar_primera_copia(opciones.host, e._instancia->port(),
                               argumentos.empty() ? std::string("fondara") : argumentos.front());
         reiniciar_app();
         return 0;

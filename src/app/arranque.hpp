@@ -1,10 +1,13 @@
 #pragma once
 // The program's start-up, its lifetime and its end.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "single_instance/single_instance.hpp"
+#include "tk/dialogos.hpp"
 #include "tk/interprete.hpp"
 
 namespace app {
@@ -12,6 +15,8 @@ namespace app {
 struct OpcionesArranque {
     std::string host = single_instance::INSTANCE_HOST;
     int puerto = single_instance::INSTANCE_PORT;
+    // The dialogs to use; the real ones when not given (tests pass scripted ones).
+    std::function<std::unique_ptr<tk::Dialogos>(tk::Interprete&)> dialogos;
 };
 
 // The whole program: answers the exit status. `argumentos` are the command line, program
