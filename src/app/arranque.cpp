@@ -113,7 +113,8 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
     Estado& e = app();
     e.configuracion_negocio = logica::obtener_configuracion();
     e.tk = std::make_unique<tk::Interprete>();
-    e.dialogos = opciones.dialogos ? opciones.dialogos(*e.tk) : std::make_unique<tk::DialogosTk>(*e.tk);
+    e.dialogos =
+        opciones.dialogos ? opciones.dialogos(*e.tk) : std::make_shared<tk::DialogosTk>(*e.tk);
     e._instancia =
         std::make_unique<single_instance::SingleInstance>(opciones.host, opciones.puerto);
     if (!e._instancia->is_primary()) {
@@ -133,23 +134,27 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
 
 void dark_titlebar() {
     // The X11 counterpart of the dark title bar: window managers that honour GTK's theme
-    // variant draw the frame dark.
+    // variant draw the frame of a client window dark. The client window is Tk's wrapper, the
+    // parent of the toplevel's own window.
     tk::Interprete& tk = *app().tk;
-    try {
-        Tk_Window ventana = Tk_MainWindow(tk.crudo());
-        Display* pantalla = ventana ? Tk_Display(ventana) : nullptr;
-        Window marco = std::stoul(tk.llamar({"wm", "frame", "."}).texto(), nullptr, 0);
-        if (!pantalla || marco == 0) {
-            throw std::runtime_error("sin ventana");
-        }
-        Atom variante = XInternAtom(pantalla, "_GTK_THEME_VARIANT", False);
-        Atom utf8 = XInternAtom(pantalla, "UTF8_STRING", False);
-        const unsigned char oscuro[] = "dark";
-        XChangeProperty(pantalla, marco, variante, utf8, 8, PropModeReplace, oscuro, 4);
-        XFlush(pantalla);
-    } catch (const std::exception&) {
+    Tk_Window principal = Tk_MainWindow(tk.crudo());
+    Display* pantalla = principal ? Tk_Display(principal) : nullptr;
+    Window raiz = 0, cliente = 0;
+    Window* hijos = nullptr;
+    unsigned int n = 0;
+    if (!pantalla || !Tk_WindowId(principal) ||
+        !XQueryTree(pantalla, Tk_WindowId(principal), &raiz, &cliente, &hijos, &n) || !cliente) {
         std::cout << "Windows no pudo aplicar el tema oscuro a la barra de titulo." << std::endl;
+        return;
     }
+    if (hijos) {
+        XFree(hijos);
+    }
+    Atom variante = XInternAtom(pantalla, "_GTK_THEME_VARIANT", False);
+    Atom utf8 = XInternAtom(pantalla, "UTF8_STRING", False);
+    const unsigned char oscuro[] = "dark";
+    XChangeProperty(pantalla, cliente, variante, utf8, 8, PropModeReplace, oscuro, 4);
+    XFlush(pantalla);
 }
 
 void inicializar_aplicacion() {

@@ -16,7 +16,7 @@ struct OpcionesArranque {
     std::string host = single_instance::INSTANCE_HOST;
     int puerto = single_instance::INSTANCE_PORT;
     // The dialogs to use; the real ones when not given (tests pass scripted ones).
-    std::function<std::unique_ptr<tk::Dialogos>(tk::Interprete&)> dialogos;
+    std::function<std::shared_ptr<tk::Dialogos>(tk::Interprete&)> dialogos;
 };
 
 // The whole program: answers the exit status. `argumentos` are the command line, program

@@ -69,7 +69,7 @@ struct Estado {
     // Declared first so that it is destroyed last: everything below may hold Tk resources.
     std::unique_ptr<tk::Interprete> tk;
     tk::Widget root;
-    std::unique_ptr<tk::Dialogos> dialogos;
+    std::shared_ptr<tk::Dialogos> dialogos;
     std::unique_ptr<tk::Imagen> icono;
     std::optional<tk::Estilo> style;
     std::unique_ptr<single_instance::SingleInstance> _instancia;

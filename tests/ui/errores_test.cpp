@@ -8,8 +8,8 @@
 #include "app/auth.hpp"
 #include "app/estado.hpp"
 #include "conexion/rutas.hpp"
-#include "logica/esquema.hpp"
 #include "estilos/estilos.hpp"
+#include "logica/esquema.hpp"
 #include "ui/interfaz.hpp"
 
 namespace prueba {
@@ -17,11 +17,11 @@ namespace {
 
 using app::app;
 
-const char* const HOSTILES[] = {"[exit 1]", "$env(HOME)", "{", "}", "\"", "\\", ";",
-                                "[set ::atacado 1]", "a } b { c"};
+const char* const HOSTILES[] = {"[exit 1]", "$env(HOME)",        "{",        "}", "\"", "\\",
+                                ";",        "[set ::atacado 1]", "a } b { c"};
 
 class Errores : public Interfaz {
-protected:
+  protected:
     std::string leer_log() {
         std::ifstream f(conexion::RUTA_BASE() / "app_error.log");
         std::stringstream s;
@@ -36,9 +36,8 @@ protected:
 
 TEST_F(Errores, UnaExcepcionEnUnBotonSeRegistraSolaYElProgramaSigue) {
     std::ofstream(conexion::RUTA_BASE() / "app_error.log") << "un error anterior\n";
-    tk::Widget boton = estilos::crear_boton(app().root, "Fallar", {.comando = [] {
-        throw std::runtime_error("fallo de prueba");
-    }});
+    tk::Widget boton = estilos::crear_boton(
+        app().root, "Fallar", {.comando = [] { throw std::runtime_error("fallo de prueba"); }});
     boton.llamar({"invoke"});
     procesar();
     std::string log = leer_log();
@@ -46,9 +45,10 @@ TEST_F(Errores, UnaExcepcionEnUnBotonSeRegistraSolaYElProgramaSigue) {
     EXPECT_EQ(log.find("un error anterior"), std::string::npos);
     std::string ruta = (conexion::RUTA_BASE() / "app_error.log").string();
     ASSERT_TRUE(std::filesystem::path(ruta).is_absolute());
-    EXPECT_EQ(dialogos_->ultimo(),
-              (tk::DialogoMostrado{"error", "Error de la aplicacion",
-                                   "Ocurrio un error inesperado.\n\nDetalles guardados en:\n" + ruta}));
+    EXPECT_EQ(
+        dialogos_->ultimo(),
+        (tk::DialogoMostrado{"error", "Error de la aplicacion",
+                             "Ocurrio un error inesperado.\n\nDetalles guardados en:\n" + ruta}));
     // Still usable: the next button works.
     nueva_cuenta("ana");
     entrar("ana");
@@ -132,9 +132,9 @@ TEST_F(Errores, UnBotonQueDestruyeSuPropioWidgetNoRompeNada) {
     auto boton = std::make_shared<tk::Widget>();
     int veces = 0;
     *boton = estilos::crear_boton(app().root, "x", {.comando = [boton, &veces] {
-        boton->destruir();
-        ++veces;
-    }});
+                                      boton->destruir();
+                                      ++veces;
+                                  }});
     boton->llamar({"invoke"});
     procesar();
     EXPECT_EQ(veces, 1);
@@ -164,7 +164,8 @@ TEST_F(Errores, DialogoDeEntradaPropio) {
     tk::Dialogos& reales = tk_reales;
     auto responder = [&](const std::string& texto, const char* boton) {
         tk().despues(50, [this, texto, boton] {
-            tk::Widget ventana(tk(), tk().llamar({"winfo", "children", "."}).elementos().back().texto());
+            tk::Widget ventana(tk(),
+                               tk().llamar({"winfo", "children", "."}).elementos().back().texto());
             tk::Widget entrada;
             for (const tk::Widget& w : ventana.hijos()) {
                 if (tk().llamar({"winfo", "class", w.ruta()}).texto() == "TEntry") {

@@ -11,9 +11,9 @@ void Interfaz::SetUp() {
     app::Estado& e = app::app();
     e.configuracion_negocio = logica::obtener_configuracion();
     e.tk = std::make_unique<tk::Interprete>();
-    auto dialogos = std::make_unique<tk::DialogosGuion>();
+    auto dialogos = std::make_shared<tk::DialogosGuion>();
     dialogos_ = dialogos.get();
-    e.dialogos = std::move(dialogos);
+    e.dialogos = dialogos;
     app::preparar_ventana();
     procesar();
 }
