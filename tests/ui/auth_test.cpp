@@ -17,10 +17,7 @@ class Auth : public Interfaz {
   protected:
     std::string alerta() const { return app().auth.alerta.cget("-text"); }
     bool dentro() const { return app().cuenta_id_actual.has_value(); }
-    void pulsar_intro() {
-        tk().llamar({"event", "generate", campo(0).ruta(), "<Return>"});
-        procesar();
-    }
+    void pulsar_intro() { intro_en(campo(0)); }
     void registrar(const std::string& nombre, const std::string& clave,
                    const std::string& confirmacion) {
         escribir(campo(0), nombre);
@@ -147,8 +144,7 @@ TEST_F(Auth, IntroEnviaElFormularioVisible) {
     entrar("ana");
     ASSERT_TRUE(dentro());
     dialogos_->mostrados.clear();
-    tk().llamar({"event", "generate", app().shell.frame.ruta(), "<Return>"});
-    procesar();
+    intro_en(app().shell.frame);
     EXPECT_TRUE(dialogos_->mostrados.empty());
     EXPECT_TRUE(dentro());
 }

@@ -65,6 +65,19 @@ void Interfaz::escribir(const tk::Widget& entrada, const std::string& texto_nuev
     entrada.llamar({"insert", 0, texto_nuevo});
 }
 
+void Interfaz::despachar(const tk::Widget& w, const std::string& evento, const std::string& delta) {
+    for (const tk::Obj& etiqueta : tk().llamar({"bindtags", w.ruta()}).elementos()) {
+        std::string guion = tk().llamar({"bind", etiqueta, evento}).texto();
+        if (guion.empty()) {
+            continue;
+        }
+        guion = tk().llamar({"string", "map", tk::Obj::lista({"%W", w.ruta(), "%D", delta}), guion})
+                    .texto();
+        tk().llamar({"uplevel", "#0", guion});
+    }
+    procesar();
+}
+
 void Interfaz::entrar(const std::string& nombre, const std::string& contrasena) {
     escribir(campo(0), nombre);
     escribir(campo(1), contrasena);

@@ -118,8 +118,7 @@ TEST_F(Shell, LaRuedaDesplazaElContenidoDesdeCualquierWidget) {
     tk::Widget canvas = app().shell.contenido_canvas;
     auto arriba = [&] { return std::stod(canvas.llamar({"yview"}).elementos()[0].texto()); };
     auto rueda = [&](const tk::Widget& donde, int delta) {
-        tk().llamar({"event", "generate", donde.ruta(), "<MouseWheel>", "-delta", delta});
-        procesar();
+        despachar(donde, "<MouseWheel>", std::to_string(delta));
     };
     double unidad = std::stoi(canvas.cget("-yscrollincrement")) / 5000.0;
     EXPECT_EQ(std::stoi(canvas.cget("-yscrollincrement")), canvas.winfo("height") / 10);
