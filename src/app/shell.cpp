@@ -62,6 +62,14 @@ void construir_sidebar(Shell& s) {
     s.sidebar = tk::crear(s.shell_contenedor, "frame", {"-bg", COLORES.bg_sidebar, "-width", 210});
     s.sidebar.fijar_tamano();
     s.sidebar.pack({"-side", "left", "-fill", "y"});
+    // The two action buttons are packed first, from the bottom, so that they keep their room
+    // when the window is too short for every entry: the last entries are clipped instead.
+    estilos::crear_boton(s.sidebar, "Cerrar sesión",
+                         {.comando = salirCuenta, .tipo = "peligro", .pady = 8})
+        .pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 20})});
+    estilos::crear_boton(s.sidebar, "Eliminar registro",
+                         {.comando = eliminar_registro, .tipo = "fantasma", .pady = 8})
+        .pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 6})});
     estilos::crear_label(s.sidebar, "💰 Brivala", {.tipo = "subtitulo", .bg = COLORES.bg_sidebar})
         .pack({"-anchor", "w", "-padx", 20, "-pady", Obj::lista({22, 26})});
     s.NAV_BUTTONS.clear();
@@ -70,14 +78,9 @@ void construir_sidebar(Shell& s) {
         boton.pack({"-fill", "x", "-padx", 10, "-pady", 1});
         s.NAV_BUTTONS.push_back(boton);
     }
+    // The filler between the entries and the buttons.
     tk::crear(s.sidebar, "frame", {"-bg", COLORES.bg_sidebar})
         .pack({"-fill", "both", "-expand", 1});
-    estilos::crear_boton(s.sidebar, "Eliminar registro",
-                         {.comando = eliminar_registro, .tipo = "fantasma", .pady = 8})
-        .pack({"-padx", 10, "-pady", Obj::lista({0, 6})});
-    estilos::crear_boton(s.sidebar, "Cerrar sesión",
-                         {.comando = salirCuenta, .tipo = "peligro", .pady = 8})
-        .pack({"-padx", 10, "-pady", Obj::lista({0, 20})});
 }
 
 void construir_area_derecha(Shell& s) {

@@ -242,9 +242,16 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
     tk.llamar({"option", "add", "*TCombobox*Listbox.foreground", COLORES.texto_primario});
     tk.llamar({"option", "add", "*TCombobox*Listbox.selectBackground", COLORES.acento});
     tk.llamar({"option", "add", "*TCombobox*Listbox.selectForeground", BLANCO});
+    // clam bevels the thumb with light and dark edges; both take the thumb's colour.
     style.configurar("Vertical.TScrollbar",
                      {"-background", COLORES.bg_card_alt, "-troughcolor", COLORES.bg_main,
-                      "-bordercolor", COLORES.bg_main, "-arrowcolor", COLORES.texto_secundario});
+                      "-bordercolor", COLORES.bg_main, "-arrowcolor", COLORES.texto_secundario,
+                      "-lightcolor", COLORES.bg_card_alt, "-darkcolor", COLORES.bg_card_alt});
+    // A scrollbar with nothing to scroll is disabled, and clam paints disabled and hovered
+    // thumbs light: the thumb keeps its colour in every state.
+    style.mapear(
+        "Vertical.TScrollbar",
+        {"-background", estados({"disabled", COLORES.bg_card_alt, "active", COLORES.bg_card_alt})});
     return style;
 }
 
