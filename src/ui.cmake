@@ -50,3 +50,7 @@ target_link_libraries(fondara_ui_tests PRIVATE fondara_ui GTest::gtest GTest::gm
 # Tcl/Tk and fontconfig keep allocations until exit that are not ours to free.
 gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
+
+# Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
+add_executable(medir_arranque ${CMAKE_SOURCE_DIR}/tools/medir_arranque.cpp)
+target_link_libraries(medir_arranque PRIVATE PkgConfig::X11)
