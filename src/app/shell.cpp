@@ -15,33 +15,20 @@ using estilos::COLORES;
 using tk::Obj;
 
 tk::Widget crear_entrada_nav(const tk::Widget& sidebar, const EntradaNav& entrada) {
-    tk::Widget boton = tk::crear(sidebar, "button",
-                                 {"-text",
-                                  entrada.etiqueta,
-                                  "-anchor",
-                                  "w",
-                                  "-font",
-                                  estilos::fuente("cuerpo"),
-                                  "-bg",
-                                  COLORES.bg_sidebar,
-                                  "-fg",
-                                  COLORES.texto_secundario,
-                                  "-activebackground",
-                                  COLORES.acento_suave,
-                                  "-activeforeground",
-                                  COLORES.texto_primario,
-                                  "-relief",
-                                  "flat",
-                                  "-bd",
-                                  0,
-                                  "-highlightthickness",
-                                  0,
-                                  "-cursor",
-                                  "hand2",
-                                  "-padx",
-                                  18,
-                                  "-pady",
-                                  10});
+    tk::Argumentos args = estilos::opciones_boton_plano();
+    // clang-format off
+    args.insert(args.end(), {
+        "-text", entrada.etiqueta,
+        "-anchor", "w",
+        "-font", estilos::fuente("cuerpo"),
+        "-bg", COLORES.bg_sidebar,
+        "-fg", COLORES.texto_secundario,
+        "-activebackground", COLORES.acento_suave,
+        "-activeforeground", COLORES.texto_primario,
+        "-padx", 18,
+        "-pady", 10});
+    // clang-format on
+    tk::Widget boton = tk::crear(sidebar, "button", args);
     if (entrada.abrir) {
         boton.configurar({"-command", boton.comando(entrada.abrir)});
     }

@@ -81,58 +81,41 @@ tk::Widget crear_label(const tk::Widget& parent, std::string_view texto,
 }
 
 tk::Widget crear_entry(const tk::Widget& parent, int ancho, std::string_view show) {
-    return tk::crear(parent, "entry",
-                     {"-font",
-                      fuente("cuerpo"),
-                      "-width",
-                      ancho,
-                      "-show",
-                      show,
-                      "-bg",
-                      COLORES.bg_input,
-                      "-fg",
-                      COLORES.texto_primario,
-                      "-insertbackground",
-                      COLORES.texto_primario,
-                      "-relief",
-                      "flat",
-                      "-bd",
-                      6,
-                      "-highlightthickness",
-                      1,
-                      "-highlightbackground",
-                      COLORES.borde,
-                      "-highlightcolor",
-                      COLORES.acento});
+    // clang-format off
+    return tk::crear(parent, "entry", {
+        "-font", fuente("cuerpo"),
+        "-width", ancho,
+        "-show", show,
+        "-bg", COLORES.bg_input,
+        "-fg", COLORES.texto_primario,
+        "-insertbackground", COLORES.texto_primario,
+        "-relief", "flat",
+        "-bd", 6,  // inner border that acts as padding
+        "-highlightthickness", 1,
+        "-highlightbackground", COLORES.borde,  // the ring without focus
+        "-highlightcolor", COLORES.acento});  // and with it
+    // clang-format on
+}
+
+tk::Argumentos opciones_boton_plano() {
+    return {"-relief", "flat", "-bd", 0, "-highlightthickness", 0, "-cursor", "hand2"};
 }
 
 tk::Widget crear_boton(const tk::Widget& parent, std::string_view texto, OpcionesBoton opciones) {
     const ColoresBoton& c = de_tipo(BOTONES, opciones.tipo);
-    tk::Widget boton = tk::crear(parent, "button",
-                                 {"-text",
-                                  texto,
-                                  "-font",
-                                  opciones.font ? *opciones.font : fuente("boton"),
-                                  "-width",
-                                  opciones.ancho,
-                                  "-pady",
-                                  opciones.pady,
-                                  "-relief",
-                                  "flat",
-                                  "-bd",
-                                  0,
-                                  "-highlightthickness",
-                                  0,
-                                  "-cursor",
-                                  "hand2",
-                                  "-bg",
-                                  c.fondo,
-                                  "-fg",
-                                  c.texto,
-                                  "-activebackground",
-                                  c.fondo_hover,
-                                  "-activeforeground",
-                                  c.texto});
+    tk::Argumentos args = opciones_boton_plano();
+    // clang-format off
+    args.insert(args.end(), {
+        "-text", texto,
+        "-font", opciones.font ? *opciones.font : fuente("boton"),
+        "-width", opciones.ancho,
+        "-pady", opciones.pady,
+        "-bg", c.fondo,
+        "-fg", c.texto,
+        "-activebackground", c.fondo_hover,
+        "-activeforeground", c.texto});
+    // clang-format on
+    tk::Widget boton = tk::crear(parent, "button", args);
     if (opciones.comando) {
         boton.configurar({"-command", boton.comando(std::move(opciones.comando))});
     }

@@ -76,6 +76,9 @@ tk::Widget crear_label(const tk::Widget& parent, std::string_view texto,
 
 tk::Widget crear_entry(const tk::Widget& parent, int ancho = 28, std::string_view show = "");
 
+// A flat, borderless, hand-pointer button: what every clickable text of the program shares.
+tk::Argumentos opciones_boton_plano();
+
 struct OpcionesBoton {
     std::function<void()> comando;
     std::string tipo = "primario";
