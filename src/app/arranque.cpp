@@ -27,15 +27,16 @@ constexpr int RETRASO_INICIO_MS = 100;
 constexpr int INTERVALO_ACTIVACION_MS = 200;
 constexpr int RETRASO_RECORDATORIO_MS = 1000;
 
-std::filesystem::path carpeta_del_programa() {
+// The running executable (argv[0] may be relative or a link).
+std::filesystem::path ejecutable() {
     std::error_code error;
-    auto ejecutable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : ejecutable.parent_path();
+    auto ruta = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() / "fondara" : ruta;
 }
 
 // The icon ships in resources/ beside the executable; without it the windows keep Tk's own.
 void poner_icono() {
-    auto png = carpeta_del_programa() / "resources" / "fondara.png";
+    auto png = ejecutable().parent_path() / "resources" / "fondara.png";
     if (!std::filesystem::exists(png)) {
         return;
     }
@@ -48,15 +49,14 @@ void poner_icono() {
 }
 
 // The second copy: bring the first one forward, or tell the user where it is.
-void activar_primera_copia(const std::string& host, int puerto, const std::string& ejecutable) {
+void activar_primera_copia(const std::string& host, int puerto) {
     if (single_instance::activate_existing_instance(host, puerto)) {
         return;
     }
     bool levantada = false;
     try {
-        levantada = single_instance::activate_existing_window(
-            std::filesystem::path(ejecutable).filename().string(),
-            app().configuracion_negocio.nombre);
+        levantada = single_instance::activate_existing_window(ejecutable().filename().string(),
+                                                              app().configuracion_negocio.nombre);
     } catch (const std::system_error&) {
         levantada = false;
     }
@@ -118,8 +118,7 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
     e._instancia =
         std::make_unique<single_instance::SingleInstance>(opciones.host, opciones.puerto);
     if (!e._instancia->is_primary()) {
-        activar_primera_copia(opciones.host, e._instancia->port(),
-                              argumentos.empty() ? std::string("fondara") : argumentos.front());
+        activar_primera_copia(opciones.host, e._instancia->port());
         reiniciar_app();
         return 0;
     }
