@@ -125,9 +125,6 @@ tk::Widget _crear_barra_progreso(const tk::Widget& parent, double porcentaje) {
         std::clamp(porcentaje, 0.0, 100.0) == 100.0 ? COLORES.exito : COLORES.acento;
     tk::Widget relleno = tk::crear(pista, "frame", {"-bg", color, "-bd", 0});
     auto ajustar = [pista, relleno, porcentaje] {
-        if (!relleno.existe()) {
-            return;
-        }
         int w = pista.winfo("width");
         if (w <= 1) {
             return;
@@ -141,7 +138,7 @@ tk::Widget _crear_barra_progreso(const tk::Widget& parent, double porcentaje) {
         }
     };
     pista.bind("<Configure>", [ajustar](const tk::Evento&) { ajustar(); });
-    pista.tk().al_quedar_libre(ajustar);
+    pista.al_quedar_libre(ajustar);
     return pista;
 }
 

@@ -22,6 +22,7 @@ struct Interprete::Tarea {
     Interprete* tk;
     std::uint64_t id;
     std::function<void()> fn;
+    std::string dueno;
     Tcl_TimerToken token = nullptr;  // null for an idle call
 };
 
@@ -203,7 +204,12 @@ void Interprete::ventana_destruida(ClientData datos, XEvent* evento) {
     std::string ruta = vigilado->ruta;
     std::vector<std::string> comandos = std::move(tk->comandos_de_[ruta]);
     tk->comandos_de_.erase(ruta);
+    std::vector<std::uint64_t> tareas = std::move(tk->tareas_de_[ruta]);
+    tk->tareas_de_.erase(ruta);
     tk->vigilados_.erase(ruta);  // frees `vigilado`
+    for (std::uint64_t id : tareas) {
+        tk->cancelar(id);
+    }
     if (Tcl_InterpDeleted(tk->interp_)) {
         return;
     }
@@ -282,18 +288,25 @@ void Interprete::reportar(std::exception_ptr error, const std::string& donde) {
     std::cerr << fallo.tipo << ": " << fallo.mensaje << "\n" << fallo.traza << "\n";
 }
 
-std::uint64_t Interprete::despues(int milisegundos, std::function<void()> fn) {
-    auto tarea = std::make_unique<Tarea>(Tarea{this, ++siguiente_, std::move(fn)});
+std::uint64_t Interprete::despues(int milisegundos, std::function<void()> fn,
+                                  const std::string& dueno) {
+    auto tarea = std::make_unique<Tarea>(Tarea{this, ++siguiente_, std::move(fn), dueno});
     tarea->token = Tcl_CreateTimerHandler(milisegundos, &Interprete::tarea_vencida, tarea.get());
-    std::uint64_t id = tarea->id;
-    tareas_[id] = std::move(tarea);
-    return id;
+    return guardar_tarea(std::move(tarea));
 }
 
-std::uint64_t Interprete::al_quedar_libre(std::function<void()> fn) {
-    auto tarea = std::make_unique<Tarea>(Tarea{this, ++siguiente_, std::move(fn)});
+std::uint64_t Interprete::al_quedar_libre(std::function<void()> fn, const std::string& dueno) {
+    auto tarea = std::make_unique<Tarea>(Tarea{this, ++siguiente_, std::move(fn), dueno});
     Tcl_DoWhenIdle(&Interprete::tarea_vencida, tarea.get());
+    return guardar_tarea(std::move(tarea));
+}
+
+std::uint64_t Interprete::guardar_tarea(std::unique_ptr<Tarea> tarea) {
     std::uint64_t id = tarea->id;
+    if (!tarea->dueno.empty()) {
+        tareas_de_[tarea->dueno].push_back(id);
+        vigilar_destruccion(tarea->dueno);
+    }
     tareas_[id] = std::move(tarea);
     return id;
 }
@@ -308,7 +321,19 @@ void Interprete::cancelar(std::uint64_t id) {
     } else {
         Tcl_CancelIdleCall(&Interprete::tarea_vencida, it->second.get());
     }
+    olvidar_de_su_dueno(*it->second);
     tareas_.erase(it);
+}
+
+void Interprete::olvidar_de_su_dueno(const Tarea& tarea) {
+    auto de = tareas_de_.find(tarea.dueno);
+    if (de == tareas_de_.end()) {
+        return;
+    }
+    std::erase(de->second, tarea.id);
+    if (de->second.empty()) {
+        tareas_de_.erase(de);
+    }
 }
 
 void Interprete::tarea_vencida(ClientData datos) {
@@ -322,6 +347,7 @@ void Interprete::ejecutar_tarea(std::uint64_t id) {
         return;
     }
     std::function<void()> fn = std::move(it->second->fn);
+    olvidar_de_su_dueno(*it->second);
     tareas_.erase(it);
     try {
         fn();

@@ -96,10 +96,12 @@ class Interprete {
     // Hands the exception to the error handler (the boundary of every callback uses it).
     void reportar(std::exception_ptr error, const std::string& donde);
 
-    // One-shot timer and idle call; both are dropped with the interpreter. Answers an id for
-    // cancelar.
-    std::uint64_t despues(int milisegundos, std::function<void()> fn);
-    std::uint64_t al_quedar_libre(std::function<void()> fn);
+    // One-shot timer and idle call, answering an id for cancelar. Both are dropped with the
+    // interpreter, and with widget `dueno` when one is named, so that a screen's pending work
+    // never runs on its destroyed widgets.
+    std::uint64_t despues(int milisegundos, std::function<void()> fn,
+                          const std::string& dueno = "");
+    std::uint64_t al_quedar_libre(std::function<void()> fn, const std::string& dueno = "");
     void cancelar(std::uint64_t id);
 
     // The one member other threads may call: queues `fn` to run on the GUI thread and wakes it.
@@ -125,6 +127,8 @@ class Interprete {
     static int evento_cruzado(Tcl_Event* evento, int flags);
     void vigilar_destruccion(const std::string& ruta);
     void ejecutar_tarea(std::uint64_t id);
+    std::uint64_t guardar_tarea(std::unique_ptr<Tarea> tarea);
+    void olvidar_de_su_dueno(const Tarea& tarea);
 
     Tcl_Interp* interp_ = nullptr;
     Tcl_ThreadId hilo_;
@@ -133,6 +137,7 @@ class Interprete {
     std::map<std::string, std::vector<std::string>> comandos_de_;  // widget path -> commands
     std::map<std::string, std::string> ligaduras_;                 // "tag event" -> command
     std::map<std::uint64_t, std::unique_ptr<Tarea>> tareas_;
+    std::map<std::string, std::vector<std::uint64_t>> tareas_de_;  // widget path -> pending
     struct Vigilado;
     std::map<std::string, std::unique_ptr<Vigilado>> vigilados_;  // widget path -> handler data
     std::shared_ptr<Interprete*> vivo_;

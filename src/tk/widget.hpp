@@ -54,6 +54,13 @@ class Widget {
     void bind(const std::string& evento, std::function<void(const Evento&)> fn,
               bool anadir = true) const;
     void desligar(const std::string& evento) const;
+    // A timer and an idle call that are dropped if this widget is destroyed first.
+    std::uint64_t despues(int milisegundos, std::function<void()> fn) const {
+        return tk_->despues(milisegundos, std::move(fn), ruta_);
+    }
+    std::uint64_t al_quedar_libre(std::function<void()> fn) const {
+        return tk_->al_quedar_libre(std::move(fn), ruta_);
+    }
     // A command name for -command options that runs `fn`; it belongs to this widget.
     std::string comando(std::function<void()> fn) const;
 

@@ -114,8 +114,13 @@ TEST_F(Errores, LasLlamadasSeLiberanConSuWidget) {
     tk::Widget boton = estilos::crear_boton(app().root, "x", {.comando = [] {}});
     boton.bind("<Motion>", [](const tk::Evento&) {});
     EXPECT_EQ(comandos_nuestros(), antes + 4);  // command, Enter, Leave, Motion
+    bool corrio = false;
+    boton.despues(0, [&] { corrio = true; });
+    boton.al_quedar_libre([&] { corrio = true; });
     boton.destruir();
     EXPECT_EQ(comandos_nuestros(), antes);
+    procesar();
+    EXPECT_FALSE(corrio);  // the widget's pending work went with it
 
     // Switching forms rebinds Return without piling up commands.
     app::Registrarse();
