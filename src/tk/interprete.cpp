@@ -72,7 +72,9 @@ Interprete::Interprete(const std::string& nombre_programa)
     }
     llamar({"wm", "withdraw", "."});
     // No other program on the display may run code in this one.
-    llamar({"rename", "send", ""});
+    if (!llamar({"info", "commands", "send"}).texto().empty()) {
+        llamar({"rename", "send", ""});
+    }
     std::string bgerror = registrar_comando(
         [this](const Argumentos& args) {
             Fallo fallo{"TclError", args.empty() ? "" : args[0].texto(), ""};
