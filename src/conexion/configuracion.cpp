@@ -57,7 +57,8 @@ void guardar_configuracion_negocio(const std::string& nombre, const std::string&
 }
 
 std::optional<std::string> obtener_clave_admin() {
-    std::string clave = recortar(ModeloIni::leer(RUTA_CONFIG()).valor("admin", "master_key").value_or(""));
+    std::string clave =
+        recortar(ModeloIni::leer(RUTA_CONFIG()).valor("admin", "master_key").value_or(""));
     if (clave.empty()) {
         return std::nullopt;
     }

@@ -16,12 +16,13 @@ namespace {
 constexpr std::string_view kBlancos = " \t\r\n\f\v";
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& ruta) {
-    throw std::filesystem::filesystem_error(que, ruta, std::error_code(errno, std::generic_category()));
+    throw std::filesystem::filesystem_error(que, ruta,
+                                            std::error_code(errno, std::generic_category()));
 }
 
 // Owns the descriptor of the temporary file and removes the file unless it was renamed.
 class ArchivoTemporal {
-public:
+  public:
     explicit ArchivoTemporal(const std::filesystem::path& destino) {
         plantilla_ = (destino.parent_path() / (destino.filename().string() + ".XXXXXX")).string();
         descriptor_ = ::mkstemp(plantilla_.data());
@@ -67,11 +68,22 @@ public:
         renombrado_ = true;
     }
 
-private:
+  private:
     std::string plantilla_;
     int descriptor_ = -1;
     bool renombrado_ = false;
 };
+
+// Moves the 26 letters starting at `desde` to those starting at `hasta`; other bytes stay.
+std::string cambiar_letras(std::string_view texto, char desde, char hasta) {
+    std::string resultado(texto);
+    for (char& c : resultado) {
+        if (c >= desde && c < desde + 26) {
+            c = static_cast<char>(c - desde + hasta);
+        }
+    }
+    return resultado;
+}
 
 }  // namespace
 
@@ -84,25 +96,9 @@ std::string recortar(std::string_view texto) {
     return std::string(texto.substr(inicio, fin - inicio + 1));
 }
 
-std::string minusculas_ascii(std::string_view texto) {
-    std::string resultado(texto);
-    for (char& c : resultado) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return resultado;
-}
+std::string minusculas_ascii(std::string_view texto) { return cambiar_letras(texto, 'A', 'a'); }
 
-std::string mayusculas_ascii(std::string_view texto) {
-    std::string resultado(texto);
-    for (char& c : resultado) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return resultado;
-}
+std::string mayusculas_ascii(std::string_view texto) { return cambiar_letras(texto, 'a', 'A'); }
 
 ModeloIni ModeloIni::desde_texto(std::string_view texto) {
     if (texto.starts_with("\xEF\xBB\xBF")) {
@@ -130,11 +126,13 @@ ModeloIni ModeloIni::desde_texto(std::string_view texto) {
         if (actual == nullptr || separador == std::string::npos) {
             continue;
         }
-        std::string clave = minusculas_ascii(recortar(std::string_view(linea).substr(0, separador)));
+        std::string clave =
+            minusculas_ascii(recortar(std::string_view(linea).substr(0, separador)));
         if (clave.empty()) {
             continue;
         }
-        modelo.fijar(actual->nombre, clave, recortar(std::string_view(linea).substr(separador + 1)));
+        modelo.fijar(actual->nombre, clave,
+                     recortar(std::string_view(linea).substr(separador + 1)));
     }
     return modelo;
 }
@@ -159,7 +157,8 @@ const ModeloIni::Seccion* ModeloIni::buscar_seccion(std::string_view nombre) con
     return const_cast<ModeloIni*>(this)->buscar_seccion(nombre);
 }
 
-std::optional<std::string> ModeloIni::valor(std::string_view seccion, std::string_view clave) const {
+std::optional<std::string> ModeloIni::valor(std::string_view seccion,
+                                            std::string_view clave) const {
     const Seccion* encontrada = buscar_seccion(seccion);
     if (encontrada == nullptr) {
         return std::nullopt;

@@ -20,7 +20,7 @@
 namespace conexion {
 
 class ModeloIni {
-public:
+  public:
     struct Seccion {
         std::string nombre;
         std::vector<std::pair<std::string, std::string>> claves;  // lower-case key, value
@@ -42,7 +42,7 @@ public:
 
     const std::vector<Seccion>& secciones() const { return secciones_; }
 
-private:
+  private:
     Seccion* buscar_seccion(std::string_view nombre);
     const Seccion* buscar_seccion(std::string_view nombre) const;
 

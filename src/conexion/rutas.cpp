@@ -29,10 +29,16 @@ std::filesystem::path RUTA_BASE() {
     return carpeta;
 }
 
-std::filesystem::path RUTA_CONFIG() { return RUTA_BASE() / "config.ini"; }
+std::filesystem::path RUTA_CONFIG() {
+    return RUTA_BASE() / "config.ini";
+}
 
-std::filesystem::path RUTA_BASE_DATOS() { return RUTA_BASE() / "datos.db"; }
+std::filesystem::path RUTA_BASE_DATOS() {
+    return RUTA_BASE() / "datos.db";
+}
 
-void fijar_ruta_base(std::optional<std::filesystem::path> ruta) { ruta_fijada() = std::move(ruta); }
+void fijar_ruta_base(std::optional<std::filesystem::path> ruta) {
+    ruta_fijada() = std::move(ruta);
+}
 
 }  // namespace conexion

@@ -41,7 +41,8 @@ std::string primera_palabra(std::string_view sql) {
 }
 
 bool modifica_datos(const std::string& palabra) {
-    return palabra == "INSERT" || palabra == "UPDATE" || palabra == "DELETE" || palabra == "REPLACE";
+    return palabra == "INSERT" || palabra == "UPDATE" || palabra == "DELETE" ||
+           palabra == "REPLACE";
 }
 
 std::string numero_corto(double v) {
@@ -90,7 +91,9 @@ std::string Valor::texto() const {
 std::optional<std::int64_t> Valor::entero_opt() const {
     return nulo() ? std::nullopt : std::optional(entero());
 }
-std::optional<double> Valor::real_opt() const { return nulo() ? std::nullopt : std::optional(real()); }
+std::optional<double> Valor::real_opt() const {
+    return nulo() ? std::nullopt : std::optional(real());
+}
 std::optional<std::string> Valor::texto_opt() const {
     return nulo() ? std::nullopt : std::optional(texto());
 }
@@ -98,8 +101,8 @@ std::optional<std::string> Valor::texto_opt() const {
 // ---- ConexionSQLite ----
 
 ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta) {
-    int codigo = sqlite3_open_v2(ruta.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+    int codigo =
+        sqlite3_open_v2(ruta.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (codigo != SQLITE_OK) {
         Error error(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(codigo), codigo);
         sqlite3_close_v2(db_);
@@ -116,7 +119,9 @@ ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta) {
     }
 }
 
-ConexionSQLite::~ConexionSQLite() { close(); }
+ConexionSQLite::~ConexionSQLite() {
+    close();
+}
 
 void ConexionSQLite::ejecutar_simple(const char* sql) {
     if (db_ == nullptr) {
@@ -131,7 +136,9 @@ void ConexionSQLite::ejecutar_simple(const char* sql) {
     }
 }
 
-bool ConexionSQLite::en_transaccion() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+bool ConexionSQLite::en_transaccion() const {
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
 
 CursorSQLite ConexionSQLite::cursor() {
     if (db_ == nullptr) {
@@ -276,7 +283,8 @@ void CursorSQLite::avanzar() {
             default: {
                 auto* datos = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
                 int largo = sqlite3_column_bytes(s, c);
-                fila.emplace_back(std::string(datos != nullptr ? datos : "", static_cast<size_t>(largo)));
+                fila.emplace_back(
+                    std::string(datos != nullptr ? datos : "", static_cast<size_t>(largo)));
             }
         }
     }

@@ -26,18 +26,18 @@ namespace conexion {
 
 // Any failure SQLite reports; what() is SQLite's own message text.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const std::string& mensaje, int codigo = SQLITE_ERROR)
         : std::runtime_error(mensaje), codigo_(codigo) {}
     int codigo() const { return codigo_; }
 
-private:
+  private:
     int codigo_;
 };
 
 // One cell or one parameter: empty, integer, real or text.
 class Valor {
-public:
+  public:
     using Variante = std::variant<std::monostate, std::int64_t, double, std::string>;
 
     Valor() = default;
@@ -70,7 +70,7 @@ public:
     const Variante& variante() const { return v_; }
     bool operator==(const Valor&) const = default;
 
-private:
+  private:
     Variante v_;
 };
 
@@ -80,7 +80,7 @@ using Parametros = std::vector<Valor>;
 class CursorSQLite;
 
 class ConexionSQLite {
-public:
+  public:
     // Opens (creating when missing) the database file, waits up to 5 s on a lock and switches
     // foreign-key enforcement on. Throws Error when the file cannot be opened.
     explicit ConexionSQLite(const std::filesystem::path& ruta);
@@ -98,7 +98,7 @@ public:
 
     sqlite3* nativo() const { return db_; }
 
-private:
+  private:
     friend class CursorSQLite;
     void ejecutar_simple(const char* sql);
 
@@ -106,7 +106,7 @@ private:
 };
 
 class CursorSQLite {
-public:
+  public:
     explicit CursorSQLite(ConexionSQLite& conexion) : conexion_(&conexion) {}
     ~CursorSQLite() = default;
     CursorSQLite(CursorSQLite&&) noexcept = default;
@@ -125,7 +125,7 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE this cursor ran.
     std::int64_t rowcount() const { return rowcount_; }
 
-private:
+  private:
     struct Finalizar {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
     };

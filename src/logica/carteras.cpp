@@ -12,7 +12,9 @@
 namespace logica {
 namespace {
 
-bool es_digito(char c) { return c >= '0' && c <= '9'; }
+bool es_digito(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Decimal number with a point: [sign] digits [. digits] | [sign] . digits, then [e [sign] digits].
 bool es_decimal(std::string_view t) {
@@ -78,15 +80,17 @@ std::optional<std::int64_t> _obtener_cartera_id(CursorSQLite& cursor, std::int64
                                                 std::optional<std::int64_t> cartera_id) {
     std::optional<Fila> fila;
     if (cartera_id) {
-        fila = cursor
-                   .execute("SELECT id FROM carteras WHERE id = %s AND cuenta_id = %s AND activa = 1",
-                            {*cartera_id, cuenta_id})
-                   .fetchone();
+        fila =
+            cursor
+                .execute("SELECT id FROM carteras WHERE id = %s AND cuenta_id = %s AND activa = 1",
+                         {*cartera_id, cuenta_id})
+                .fetchone();
     } else {
         fila = cursor
-                   .execute("SELECT id FROM carteras WHERE cuenta_id = %s AND activa = 1 "
-                            "ORDER BY id LIMIT 1",
-                            {cuenta_id})
+                   .execute(
+                       "SELECT id FROM carteras WHERE cuenta_id = %s AND activa = 1 "
+                       "ORDER BY id LIMIT 1",
+                       {cuenta_id})
                    .fetchone();
     }
     cursor.close();
@@ -145,7 +149,8 @@ std::optional<std::int64_t> crear_cartera(std::int64_t cuenta_id, const std::str
     });
 }
 
-std::optional<std::int64_t> transferir_entre_carteras(std::int64_t cuenta_id, std::int64_t origen_id,
+std::optional<std::int64_t> transferir_entre_carteras(std::int64_t cuenta_id,
+                                                      std::int64_t origen_id,
                                                       std::int64_t destino_id,
                                                       const MontoEntrada& cantidad,
                                                       const std::string& comentario) {
@@ -153,22 +158,25 @@ std::optional<std::int64_t> transferir_entre_carteras(std::int64_t cuenta_id, st
     if (!monto || origen_id == destino_id) {
         return std::nullopt;
     }
-    return operacion("transferir entre carteras", std::optional<std::int64_t>{}, [&](Transaccion& t) {
-        t.execute("BEGIN IMMEDIATE");
-        if (!_obtener_cartera_id(t.cursor(), cuenta_id, origen_id) ||
-            !_obtener_cartera_id(t.cursor(), cuenta_id, destino_id)) {
-            t.rollback();
-            return std::optional<std::int64_t>{};
-        }
-        t.execute(
-            "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, "
-            "fecha, ticket_id, cartera_id, cartera_destino_id) "
-            "VALUES ('Transferencia', %s, %s, 'transferencia', NULL, %s, %s, NULL, %s, %s)",
-            {conexion::recortar(comentario), *monto, cuenta_id, ahora_texto(), origen_id, destino_id});
-        std::int64_t id = t.cursor().lastrowid();
-        t.commit();
-        return std::optional(id);
-    });
+    return operacion(
+        "transferir entre carteras", std::optional<std::int64_t>{}, [&](Transaccion& t) {
+            t.execute("BEGIN IMMEDIATE");
+            if (!_obtener_cartera_id(t.cursor(), cuenta_id, origen_id) ||
+                !_obtener_cartera_id(t.cursor(), cuenta_id, destino_id)) {
+                t.rollback();
+                return std::optional<std::int64_t>{};
+            }
+            t.execute(
+                "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, "
+                "cuenta_id, "
+                "fecha, ticket_id, cartera_id, cartera_destino_id) "
+                "VALUES ('Transferencia', %s, %s, 'transferencia', NULL, %s, %s, NULL, %s, %s)",
+                {conexion::recortar(comentario), *monto, cuenta_id, ahora_texto(), origen_id,
+                 destino_id});
+            std::int64_t id = t.cursor().lastrowid();
+            t.commit();
+            return std::optional(id);
+        });
 }
 
 }  // namespace logica

@@ -13,7 +13,7 @@
 
 namespace logica {
 
-inline constexpr std::array<std::string_view, 6> TIPOS_CARTERA = {"efectivo", "banco", "debito",
+inline constexpr std::array<std::string_view, 6> TIPOS_CARTERA = {"efectivo", "banco",  "debito",
                                                                   "credito",  "ahorro", "otra"};
 
 // "A number or a numeric text", as the screens and the backup import hand amounts over.
@@ -33,9 +33,9 @@ struct CarteraConSaldo {
 
 // Inside the caller's transaction. With a wallet id: that id when it is an active wallet of the
 // account. Without: the account's first active wallet. No value otherwise.
-std::optional<std::int64_t> _obtener_cartera_id(conexion::CursorSQLite& cursor,
-                                                std::int64_t cuenta_id,
-                                                std::optional<std::int64_t> cartera_id = std::nullopt);
+std::optional<std::int64_t> _obtener_cartera_id(
+    conexion::CursorSQLite& cursor, std::int64_t cuenta_id,
+    std::optional<std::int64_t> cartera_id = std::nullopt);
 
 // The account's active wallets in id order, each with its balance.
 std::vector<CarteraConSaldo> leer_carteras(std::int64_t cuenta_id);
@@ -46,7 +46,8 @@ std::optional<std::int64_t> crear_cartera(std::int64_t cuenta_id, const std::str
                                           const std::string& tipo);
 
 // The id of the new transfer movement; no value when refused or on failure.
-std::optional<std::int64_t> transferir_entre_carteras(std::int64_t cuenta_id, std::int64_t origen_id,
+std::optional<std::int64_t> transferir_entre_carteras(std::int64_t cuenta_id,
+                                                      std::int64_t origen_id,
                                                       std::int64_t destino_id,
                                                       const MontoEntrada& cantidad,
                                                       const std::string& comentario = "");

@@ -16,11 +16,13 @@ void _crear_categorias_por_defecto(CursorSQLite& cursor, std::int64_t cuenta_id)
 
 std::int64_t _obtener_o_crear_categoria_id(CursorSQLite& cursor, std::int64_t cuenta_id,
                                            const std::string& nombre) {
-    auto fila = cursor
-                    .execute("SELECT id FROM categorias WHERE cuenta_id = %s AND lower(nombre) = lower(%s) "
-                             "ORDER BY id LIMIT 1",
-                             {cuenta_id, nombre})
-                    .fetchone();
+    auto fila =
+        cursor
+            .execute(
+                "SELECT id FROM categorias WHERE cuenta_id = %s AND lower(nombre) = lower(%s) "
+                "ORDER BY id LIMIT 1",
+                {cuenta_id, nombre})
+            .fetchone();
     if (fila) {
         return (*fila)[0].entero();
     }
@@ -32,12 +34,13 @@ std::int64_t _obtener_o_crear_categoria_id(CursorSQLite& cursor, std::int64_t cu
 std::vector<Categoria> leer_categorias(std::int64_t cuenta_id) {
     return operacion("leer categorias", std::vector<Categoria>{}, [&](Transaccion& t) {
         std::vector<Categoria> categorias;
-        t.execute("SELECT id, nombre, comentario, cuenta_id FROM categorias WHERE cuenta_id = %s "
-                  "ORDER BY id",
-                  {cuenta_id});
+        t.execute(
+            "SELECT id, nombre, comentario, cuenta_id FROM categorias WHERE cuenta_id = %s "
+            "ORDER BY id",
+            {cuenta_id});
         while (auto fila = t.cursor().fetchone()) {
-            categorias.push_back({(*fila)[0].entero(), (*fila)[1].texto(), (*fila)[2].texto(),
-                                  (*fila)[3].entero()});
+            categorias.push_back(
+                {(*fila)[0].entero(), (*fila)[1].texto(), (*fila)[2].texto(), (*fila)[3].entero()});
         }
         return categorias;
     });
@@ -57,7 +60,8 @@ bool agregar_categoria1(const std::string& nombre, std::int64_t cuenta_id) {
     });
 }
 
-bool editar_categoria(std::int64_t categoria_id, const std::string& nombre, std::int64_t cuenta_id) {
+bool editar_categoria(std::int64_t categoria_id, const std::string& nombre,
+                      std::int64_t cuenta_id) {
     std::string limpio = conexion::recortar(nombre);
     return operacion("editar categoria", false, [&](Transaccion& t) {
         if (t.execute("SELECT 1 FROM categorias WHERE cuenta_id = %s AND id != %s "
@@ -75,9 +79,11 @@ bool editar_categoria(std::int64_t categoria_id, const std::string& nombre, std:
 
 bool eliminar_categoria(std::int64_t categoria_id, std::int64_t cuenta_id) {
     return operacion("eliminar categoria", false, [&](Transaccion& t) {
-        t.execute("UPDATE movimientos SET categoria_id = NULL WHERE cuenta_id = %s AND categoria_id = %s",
-                  {cuenta_id, categoria_id});
-        t.execute("DELETE FROM categorias WHERE id = %s AND cuenta_id = %s", {categoria_id, cuenta_id});
+        t.execute(
+            "UPDATE movimientos SET categoria_id = NULL WHERE cuenta_id = %s AND categoria_id = %s",
+            {cuenta_id, categoria_id});
+        t.execute("DELETE FROM categorias WHERE id = %s AND cuenta_id = %s",
+                  {categoria_id, cuenta_id});
         t.commit();
         return true;
     });

@@ -20,9 +20,9 @@ struct Categoria {
 };
 
 inline constexpr std::array<std::string_view, 14> CATEGORIAS_POR_DEFECTO = {
-    "Sueldo",       "Ingresos extra", "Vivienda",        "Alimentacion",
-    "Transporte",   "Servicios",      "Salud",           "Educacion",
-    "Deudas",       "Ahorro",         "Entretenimiento", "Ropa y cuidado personal",
+    "Sueldo",         "Ingresos extra", "Vivienda",        "Alimentacion",
+    "Transporte",     "Servicios",      "Salud",           "Educacion",
+    "Deudas",         "Ahorro",         "Entretenimiento", "Ropa y cuidado personal",
     "Otros ingresos", "Otros gastos"};
 
 // Inside the caller's transaction: the fourteen default categories, in order.

@@ -7,7 +7,9 @@
 
 namespace logica {
 
-conexion::ConfiguracionNegocio obtener_configuracion() { return conexion::obtener_configuracion_negocio(); }
+conexion::ConfiguracionNegocio obtener_configuracion() {
+    return conexion::obtener_configuracion_negocio();
+}
 
 bool guardar_configuracion(const std::string& nombre, const std::string& moneda,
                            const std::string& simbolo, const std::string& logo) {

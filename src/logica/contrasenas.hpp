@@ -12,7 +12,7 @@
 namespace logica {
 
 class ErrorContrasena : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -11,7 +11,9 @@ namespace logica {
 
 std::string ULTIMO_ERROR;
 
-std::string obtener_ultimo_error() { return ULTIMO_ERROR; }
+std::string obtener_ultimo_error() {
+    return ULTIMO_ERROR;
+}
 
 bool crear_cuenta(const std::string& nombre, std::int64_t edad, const std::string& contrasena) {
     ULTIMO_ERROR.clear();
@@ -37,8 +39,9 @@ bool crear_cuenta(const std::string& nombre, std::int64_t edad, const std::strin
         t->execute("INSERT INTO cuenta (nombre, edad, contrasena) VALUES (%s, %s, %s)",
                    {nombre, edad, hash});
         std::int64_t cuenta_id = t->cursor().lastrowid();
-        t->execute("INSERT INTO carteras (cuenta_id, nombre, tipo) VALUES (%s, 'Efectivo', 'efectivo')",
-                   {cuenta_id});
+        t->execute(
+            "INSERT INTO carteras (cuenta_id, nombre, tipo) VALUES (%s, 'Efectivo', 'efectivo')",
+            {cuenta_id});
         _crear_categorias_por_defecto(t->cursor(), cuenta_id);
         t->commit();
         return true;
@@ -51,9 +54,10 @@ bool crear_cuenta(const std::string& nombre, std::int64_t edad, const std::strin
 
 std::optional<std::int64_t> buscar(const std::string& nombre, const std::string& contrasena) {
     return operacion("buscar cuenta", std::optional<std::int64_t>{}, [&](Transaccion& t) {
-        auto fila = t.execute("SELECT id, contrasena FROM cuenta WHERE nombre = %s ORDER BY id LIMIT 1",
-                              {nombre})
-                        .fetchone();
+        auto fila =
+            t.execute("SELECT id, contrasena FROM cuenta WHERE nombre = %s ORDER BY id LIMIT 1",
+                      {nombre})
+                .fetchone();
         if (!fila) {
             return std::optional<std::int64_t>{};
         }
@@ -101,7 +105,8 @@ std::vector<DatosCuenta> obtenerDatos(std::int64_t cuenta_id) {
     return operacion("obtener datos de cuenta", std::vector<DatosCuenta>{}, [&](Transaccion& t) {
         std::vector<DatosCuenta> datos;
         for (const auto& fila :
-             t.execute("SELECT nombre, edad, contrasena FROM cuenta WHERE id = %s", {cuenta_id}).fetchall()) {
+             t.execute("SELECT nombre, edad, contrasena FROM cuenta WHERE id = %s", {cuenta_id})
+                 .fetchall()) {
             datos.push_back({fila[0].texto(), fila[1].entero(), fila[2].texto()});
         }
         return datos;
@@ -142,36 +147,45 @@ ResultadoRestablecer restablecer_contrasena_admin(const std::string& nombre,
         return ResultadoRestablecer::clave_invalida;
     }
     try {
-        return operacion("restablecer contrasena", ResultadoRestablecer::fallo, [&](Transaccion& t) {
-            auto fila = t.execute(
-                             "SELECT id FROM cuenta WHERE lower(nombre) = lower(%s) ORDER BY id LIMIT 1",
-                             {conexion::recortar(nombre)})
-                            .fetchone();
-            if (!fila) {
-                return ResultadoRestablecer::cuenta_no_encontrada;
-            }
-            t.execute("UPDATE cuenta SET contrasena = %s WHERE id = %s",
-                      {_hash_contrasena(nueva_contrasena), (*fila)[0]});
-            t.commit();
-            return ResultadoRestablecer::restablecida;
-        });
+        return operacion("restablecer contrasena", ResultadoRestablecer::fallo,
+                         [&](Transaccion& t) {
+                             auto fila = t.execute(
+                                              "SELECT id FROM cuenta WHERE lower(nombre) = "
+                                              "lower(%s) ORDER BY id LIMIT 1",
+                                              {conexion::recortar(nombre)})
+                                             .fetchone();
+                             if (!fila) {
+                                 return ResultadoRestablecer::cuenta_no_encontrada;
+                             }
+                             t.execute("UPDATE cuenta SET contrasena = %s WHERE id = %s",
+                                       {_hash_contrasena(nueva_contrasena), (*fila)[0]});
+                             t.commit();
+                             return ResultadoRestablecer::restablecida;
+                         });
     } catch (const ErrorContrasena& error) {
         imprimir_error("restablecer contrasena", error.what());
         return ResultadoRestablecer::fallo;
     }
 }
 
-bool guardarSesion(std::optional<std::int64_t> cuenta_id) { return cuenta_id.has_value(); }
+bool guardarSesion(std::optional<std::int64_t> cuenta_id) {
+    return cuenta_id.has_value();
+}
 
-bool cerrarSesion(std::optional<std::int64_t> cuenta_id) { return cuenta_id.has_value(); }
+bool cerrarSesion(std::optional<std::int64_t> cuenta_id) {
+    return cuenta_id.has_value();
+}
 
-std::optional<std::int64_t> obtener_sesion_activa() { return std::nullopt; }
+std::optional<std::int64_t> obtener_sesion_activa() {
+    return std::nullopt;
+}
 
 std::vector<FilaSesion> checar_sesion(std::int64_t cuenta_id) {
     return operacion("comprobar sesion", std::vector<FilaSesion>{}, [&](Transaccion& t) {
         std::vector<FilaSesion> filas;
         for (const auto& fila :
-             t.execute("SELECT nombre, contrasena FROM cuenta WHERE id = %s", {cuenta_id}).fetchall()) {
+             t.execute("SELECT nombre, contrasena FROM cuenta WHERE id = %s", {cuenta_id})
+                 .fetchall()) {
             filas.push_back({fila[0].texto(), fila[1].texto()});
         }
         return filas;

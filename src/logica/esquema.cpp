@@ -11,7 +11,8 @@ namespace {
 
 std::set<std::string> columnas(CursorSQLite& cur, const std::string& tabla) {
     std::set<std::string> nombres;
-    for (const auto& fila : cur.execute("SELECT name FROM pragma_table_info(%s)", {tabla}).fetchall()) {
+    for (const auto& fila :
+         cur.execute("SELECT name FROM pragma_table_info(%s)", {tabla}).fetchall()) {
         nombres.insert(fila[0].texto());
     }
     return nombres;
@@ -179,18 +180,22 @@ void ejecutar_guion(ConexionSQLite& con, const char* guion) {
 void asignar_carteras_por_defecto(CursorSQLite& cur) {
     for (const auto& cuenta : cur.execute("SELECT id FROM cuenta ORDER BY id").fetchall()) {
         Valor cuenta_id = cuenta[0];
-        auto primera =
-            cur.execute("SELECT MIN(id) FROM carteras WHERE cuenta_id = %s", {cuenta_id}).fetchone();
+        auto primera = cur.execute("SELECT MIN(id) FROM carteras WHERE cuenta_id = %s", {cuenta_id})
+                           .fetchone();
         Valor cartera_id = primera ? (*primera)[0] : Valor();
         if (cartera_id.nulo()) {
-            cur.execute("INSERT INTO carteras (cuenta_id, nombre, tipo) VALUES (%s, 'Efectivo', 'efectivo')",
-                        {cuenta_id});
+            cur.execute(
+                "INSERT INTO carteras (cuenta_id, nombre, tipo) VALUES (%s, 'Efectivo', "
+                "'efectivo')",
+                {cuenta_id});
             cartera_id = Valor(static_cast<long long>(cur.lastrowid()));
         }
-        cur.execute("UPDATE movimientos SET cartera_id = %s WHERE cuenta_id = %s AND cartera_id IS NULL",
-                    {cartera_id, cuenta_id});
         cur.execute(
-            "UPDATE pagos_recurrentes SET cartera_id = %s WHERE cuenta_id = %s AND cartera_id IS NULL",
+            "UPDATE movimientos SET cartera_id = %s WHERE cuenta_id = %s AND cartera_id IS NULL",
+            {cartera_id, cuenta_id});
+        cur.execute(
+            "UPDATE pagos_recurrentes SET cartera_id = %s WHERE cuenta_id = %s AND cartera_id IS "
+            "NULL",
             {cartera_id, cuenta_id});
     }
 }
@@ -205,8 +210,9 @@ void comprobar_tablas() {
     cur.execute("BEGIN IMMEDIATE");
 
     ejecutar_guion(*con, kTablasLibro);
-    agregar_columnas(cur, "movimientos",
-                     {{"ticket_id", "TEXT"}, {"cartera_id", "INTEGER"}, {"cartera_destino_id", "INTEGER"}});
+    agregar_columnas(
+        cur, "movimientos",
+        {{"ticket_id", "TEXT"}, {"cartera_id", "INTEGER"}, {"cartera_destino_id", "INTEGER"}});
 
     ejecutar_guion(*con, kTablaProductos);
     agregar_columnas(cur, "productos",
@@ -232,13 +238,16 @@ void comprobar_tablas() {
     ejecutar_guion(*con, kTablasPlan);
     if (!columnas(cur, "pagos_recurrentes").contains("dia_anclaje")) {
         cur.execute("ALTER TABLE pagos_recurrentes ADD COLUMN dia_anclaje INTEGER");
-        cur.execute("UPDATE pagos_recurrentes SET dia_anclaje = CAST(substr(siguiente_fecha, 9, 2) AS INTEGER)");
+        cur.execute(
+            "UPDATE pagos_recurrentes SET dia_anclaje = CAST(substr(siguiente_fecha, 9, 2) AS "
+            "INTEGER)");
     }
     agregar_columnas(cur, "pagos_recurrentes", {{"cartera_id", "INTEGER"}});
 
     ejecutar_guion(*con, kTablasMetas);
-    agregar_columnas(cur, "aportes_meta",
-                     {{"tipo", "TEXT NOT NULL DEFAULT 'aporte' CHECK (tipo IN ('aporte', 'retiro'))"}});
+    agregar_columnas(
+        cur, "aportes_meta",
+        {{"tipo", "TEXT NOT NULL DEFAULT 'aporte' CHECK (tipo IN ('aporte', 'retiro'))"}});
 
     ejecutar_guion(*con, kIndices);
     asignar_carteras_por_defecto(cur);

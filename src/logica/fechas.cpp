@@ -43,7 +43,8 @@ std::string texto_fecha_hora(reloj::Instante instante) {
     hh_mm_ss<seconds> hora{instante - dia};
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, " %02d:%02d:%02d", static_cast<int>(hora.hours().count()),
-                  static_cast<int>(hora.minutes().count()), static_cast<int>(hora.seconds().count()));
+                  static_cast<int>(hora.minutes().count()),
+                  static_cast<int>(hora.seconds().count()));
     return texto_fecha(year_month_day{dia}) + buffer;
 }
 
@@ -83,8 +84,12 @@ std::optional<std::chrono::year_month> leer_mes(std::string_view texto) {
     return resultado;
 }
 
-std::string ahora_texto() { return texto_fecha_hora(reloj::ahora()); }
+std::string ahora_texto() {
+    return texto_fecha_hora(reloj::ahora());
+}
 
-std::string hoy_texto() { return texto_fecha(reloj::hoy()); }
+std::string hoy_texto() {
+    return texto_fecha(reloj::hoy());
+}
 
 }  // namespace logica

@@ -30,7 +30,7 @@ void _cerrar_conexion(ConexionSQLite* conexion, CursorSQLite* cursor) noexcept;
 
 // The connection and cursor of one domain operation.
 class Transaccion {
-public:
+  public:
     Transaccion() : conexion_(conexion::conectar()), cursor_(conexion_->cursor()) {}
     ~Transaccion() { _cerrar_conexion(conexion_.get(), &cursor_); }
     Transaccion(const Transaccion&) = delete;
@@ -49,7 +49,7 @@ public:
         }
     }
 
-private:
+  private:
     std::unique_ptr<ConexionSQLite> conexion_;
     CursorSQLite cursor_;
 };

@@ -83,8 +83,8 @@ std::vector<Movimiento> leer_movimientos(std::int64_t cuenta_id, std::optional<s
                                          std::int64_t desplazamiento) {
     validar_pagina(limite, desplazamiento);
     return operacion("leer movimientos", std::vector<Movimiento>{}, [&](Transaccion& t) {
-        std::string sql = std::string("SELECT ") + COLUMNAS_MOVIMIENTO +
-                          " FROM movimientos WHERE cuenta_id = %s";
+        std::string sql =
+            std::string("SELECT ") + COLUMNAS_MOVIMIENTO + " FROM movimientos WHERE cuenta_id = %s";
         if (limite) {
             t.execute(sql + " ORDER BY fecha DESC, id DESC LIMIT %s OFFSET %s",
                       {cuenta_id, *limite, desplazamiento});
@@ -130,9 +130,10 @@ bool editarMovimiento(const std::string& nombre, const std::string& comentario, 
                       const std::string& tipo, std::optional<std::int64_t> categoria_id,
                       std::int64_t id, std::int64_t cuenta_id) {
     return operacion("editar movimiento", false, [&](Transaccion& t) {
-        t.execute("UPDATE movimientos SET nombre = %s, comentario = %s, cantidad = %s, tipo = %s, "
-                  "categoria_id = %s WHERE id = %s AND cuenta_id = %s",
-                  {nombre, comentario, cantidad, tipo, categoria_id, id, cuenta_id});
+        t.execute(
+            "UPDATE movimientos SET nombre = %s, comentario = %s, cantidad = %s, tipo = %s, "
+            "categoria_id = %s WHERE id = %s AND cuenta_id = %s",
+            {nombre, comentario, cantidad, tipo, categoria_id, id, cuenta_id});
         t.commit();
         return true;
     });
@@ -150,21 +151,24 @@ std::optional<Saldo> obtener_saldo(std::int64_t cuenta_id, std::optional<std::in
     return operacion("obtener saldo", std::optional<Saldo>{}, [&](Transaccion& t) {
         std::optional<Fila> fila;
         if (!cartera_id) {
-            fila = t.execute("SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
-                             "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END), 0 "
-                             "FROM movimientos WHERE cuenta_id = %s",
-                             {cuenta_id})
+            fila = t.execute(
+                        "SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
+                        "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END), 0 "
+                        "FROM movimientos WHERE cuenta_id = %s",
+                        {cuenta_id})
                        .fetchone();
         } else {
-            fila = t.execute("SELECT TOTAL(CASE WHEN tipo = 'egreso' AND cartera_id = %s THEN cantidad END), "
-                             "TOTAL(CASE WHEN tipo = 'ingreso' AND cartera_id = %s THEN cantidad END), "
-                             "TOTAL(CASE WHEN tipo = 'transferencia' THEN "
-                             "(CASE WHEN cartera_destino_id = %s THEN cantidad ELSE 0 END) - "
-                             "(CASE WHEN cartera_id = %s THEN cantidad ELSE 0 END) END) "
-                             "FROM movimientos WHERE cuenta_id = %s "
-                             "AND (cartera_id = %s OR cartera_destino_id = %s)",
-                             {*cartera_id, *cartera_id, *cartera_id, *cartera_id, cuenta_id,
-                              *cartera_id, *cartera_id})
+            fila = t.execute(
+                        "SELECT TOTAL(CASE WHEN tipo = 'egreso' AND cartera_id = %s THEN cantidad "
+                        "END), "
+                        "TOTAL(CASE WHEN tipo = 'ingreso' AND cartera_id = %s THEN cantidad END), "
+                        "TOTAL(CASE WHEN tipo = 'transferencia' THEN "
+                        "(CASE WHEN cartera_destino_id = %s THEN cantidad ELSE 0 END) - "
+                        "(CASE WHEN cartera_id = %s THEN cantidad ELSE 0 END) END) "
+                        "FROM movimientos WHERE cuenta_id = %s "
+                        "AND (cartera_id = %s OR cartera_destino_id = %s)",
+                        {*cartera_id, *cartera_id, *cartera_id, *cartera_id, cuenta_id, *cartera_id,
+                         *cartera_id})
                        .fetchone();
         }
         double egresos = (*fila)[0].real();

@@ -27,7 +27,8 @@ struct Movimiento {
 
 // The eleven columns of a movement, in order, for SELECT lists.
 inline constexpr const char* COLUMNAS_MOVIMIENTO =
-    "id, nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, fecha, ticket_id, cartera_id, "
+    "id, nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, fecha, ticket_id, "
+    "cartera_id, "
     "cartera_destino_id";
 Movimiento movimiento_desde_fila(const conexion::Fila& fila);
 

@@ -28,6 +28,8 @@ std::chrono::year_month_day hoy() {
     return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(ahora())};
 }
 
-void fijar(std::optional<Instante> instante) { instante_fijado() = instante; }
+void fijar(std::optional<Instante> instante) {
+    instante_fijado() = instante;
+}
 
 }  // namespace logica::reloj

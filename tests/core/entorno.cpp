@@ -39,7 +39,9 @@ void Entorno::fijar_hora(int anio, unsigned mes, unsigned dia, int h, int m, int
                          seconds{s});
 }
 
-std::unique_ptr<conexion::ConexionSQLite> Entorno::abrir() { return conexion::conectar(); }
+std::unique_ptr<conexion::ConexionSQLite> Entorno::abrir() {
+    return conexion::conectar();
+}
 
 conexion::Valor Entorno::consultar_uno(const std::string& sql, const conexion::Parametros& p) {
     auto con = abrir();
@@ -62,7 +64,8 @@ std::int64_t Entorno::nueva_cuenta(const std::string& nombre) {
     cur.execute("INSERT INTO cuenta (nombre, edad, contrasena) VALUES (%s, 0, %s)",
                 {nombre, hash_rapido("clave123")});
     std::int64_t id = cur.lastrowid();
-    cur.execute("INSERT INTO carteras (cuenta_id, nombre, tipo) VALUES (%s, 'Efectivo', 'efectivo')", {id});
+    cur.execute(
+        "INSERT INTO carteras (cuenta_id, nombre, tipo) VALUES (%s, 'Efectivo', 'efectivo')", {id});
     logica::_crear_categorias_por_defecto(cur, id);
     con->commit();
     return id;

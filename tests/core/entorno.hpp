@@ -15,7 +15,7 @@
 namespace prueba {
 
 class Entorno : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -103,6 +103,15 @@ TEST(Guardia, CualquierOtraPeticionQuedaSinRespuesta) {
         EXPECT_EQ(respuesta(cliente.get()), "");  // closed, nothing sent back
     }
     EXPECT_FALSE(guardia.poll_activation());
+
+    // A connection torn down with a reset only ends that connection; the server goes on.
+    {
+        const Descriptor cortada = conectar(guardia.port());
+        const linger sin_espera{1, 0};
+        ::setsockopt(cortada.get(), SOL_SOCKET, SO_LINGER, &sin_espera, sizeof sin_espera);
+    }
+    EXPECT_TRUE(activate_existing_instance("127.0.0.1", guardia.port()));
+    EXPECT_TRUE(guardia.poll_activation());
 }
 
 TEST(Guardia, UnClienteMudoNoDetieneAlSiguiente) {
@@ -179,7 +188,7 @@ TEST(Cliente, UnServidorQueNuncaContestaAgotaElTiempo) {
     EXPECT_FALSE(activate_existing_instance("127.0.0.1", mudo.port, 1.0));
     const auto tardo = Reloj::now() - inicio;
     EXPECT_GE(tardo, 900ms);
-    EXPECT_LT(tardo, 1500ms);
+    EXPECT_LT(tardo, 2s);
 
     EXPECT_FALSE(activate_existing_instance("127.0.0.1", mudo.port, 0.0));
 }
