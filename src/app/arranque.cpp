@@ -49,14 +49,14 @@ void poner_icono() {
 }
 
 // The second copy: bring the first one forward, or tell the user where it is.
-void activar_primera_copia(const std::string& host, int puerto) {
-    if (single_instance::activate_existing_instance(host, puerto)) {
+void activar_primera_copia(const OpcionesArranque& opciones, int puerto) {
+    if (single_instance::activate_existing_instance(opciones.host, puerto)) {
         return;
     }
     bool levantada = false;
     try {
-        levantada = single_instance::activate_existing_window(ejecutable().filename().string(),
-                                                              app().configuracion_negocio.nombre);
+        levantada = opciones.buscar_ventana(ejecutable().filename().string(),
+                                            app().configuracion_negocio.nombre);
     } catch (const std::system_error&) {
         levantada = false;
     }
@@ -118,7 +118,7 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
     e._instancia =
         std::make_unique<single_instance::SingleInstance>(opciones.host, opciones.puerto);
     if (!e._instancia->is_primary()) {
-        activar_primera_copia(opciones.host, e._instancia->port());
+        activar_primera_copia(opciones, e._instancia->port());
         reiniciar_app();
         return 0;
     }

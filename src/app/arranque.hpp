@@ -17,6 +17,11 @@ struct OpcionesArranque {
     int puerto = single_instance::INSTANCE_PORT;
     // The dialogs to use; the real ones when not given (tests pass scripted ones).
     std::function<std::shared_ptr<tk::Dialogos>(tk::Interprete&)> dialogos;
+    // How a second copy looks for the first one's window (executable name, preferred title).
+    std::function<bool(const std::string&, const std::string&)> buscar_ventana =
+        [](const std::string& ejecutable, const std::string& titulo) {
+            return single_instance::activate_existing_window(ejecutable, titulo);
+        };
 };
 
 // The whole program: answers the exit status. `argumentos` are the command line, program

@@ -258,10 +258,19 @@ TEST_F(Entorno, SegundoArranqueSinRespuestaAvisa) {
     getsockname(ocupante, reinterpret_cast<sockaddr*>(&direccion), &largo);
 
     auto guion = std::make_shared<tk::DialogosGuion>();
+    std::vector<std::string> buscada;
     auto inicio = Reloj::now();
-    int estado = app::arrancar(
-        {"/ruta/a/fondara"},
-        {.puerto = ntohs(direccion.sin_port), .dialogos = [&](tk::Interprete&) { return guion; }});
+    // Other test processes on the shared display may have windows of this very executable;
+    // the search is asked, and answers that it found none.
+    int estado = app::arrancar({"/ruta/a/fondara"},
+                               {.puerto = ntohs(direccion.sin_port),
+                                .dialogos = [&](tk::Interprete&) { return guion; },
+                                .buscar_ventana =
+                                    [&](const std::string& ejecutable, const std::string& titulo) {
+                                        buscada = {ejecutable, titulo};
+                                        return false;
+                                    }});
+    EXPECT_EQ(buscada, (std::vector<std::string>{"fondara_ui_tests", "Fondara"}));
     close(ocupante);
     EXPECT_EQ(estado, 0);
     // Bounded by the client's 1 s time-out, not by the silent peer.
