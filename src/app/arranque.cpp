@@ -1,0 +1,245 @@
+#include "app/arranque.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <tk.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/auth.hpp"
+#include "app/estado.hpp"
+#include "app/formatos.hpp"
+#include "app/shell.hpp"
+#include "conexion/rutas.hpp"
+#include "estilos/estilos.hpp"
+#include "logica/configuracion.hpp"
+#include "logica/esquema.hpp"
+
+namespace app {
+namespace {
+
+using estilos::COLORES;
+
+constexpr int RETRASO_TITULO_MS = 100;
+constexpr int RETRASO_INICIO_MS = 100;
+constexpr int INTERVALO_ACTIVACION_MS = 200;
+constexpr int RETRASO_RECORDATORIO_MS = 1000;
+
+// The running executable (argv[0] may be relative or a link).
+std::filesystem::path ejecutable() {
+    std::error_code error;
+    auto ruta = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() / "fondara" : ruta;
+}
+
+// The icon ships in resources/ beside the executable; without it the windows keep Tk's own.
+void poner_icono() {
+    auto png = ejecutable().parent_path() / "resources" / "fondara.png";
+    if (!std::filesystem::exists(png)) {
+        return;
+    }
+    try {
+        app().icono = std::make_unique<tk::Imagen>(*app().tk, png);
+        app().tk->llamar({"wm", "iconphoto", ".", "-default", app().icono->nombre()});
+    } catch (const tk::Error&) {
+        app().icono.reset();
+    }
+}
+
+// The second copy: bring the first one forward, or tell the user where it is.
+void activar_primera_copia(const OpcionesArranque& opciones, int puerto) {
+    if (single_instance::activate_existing_instance(opciones.host, puerto)) {
+        return;
+    }
+    bool levantada = false;
+    try {
+        levantada = opciones.buscar_ventana(ejecutable().filename().string(),
+                                            app().configuracion_negocio.nombre);
+    } catch (const std::system_error&) {
+        levantada = false;
+    }
+    if (!levantada) {
+        dialogos().advertencia("Aplicacion ya abierta",
+                               "Fondara ya esta ejecutandose. Busca su icono junto al reloj de "
+                               "Windows y selecciona 'Abrir Fondara'.");
+    }
+}
+
+}  // namespace
+
+bool iniciar_minimizada(const std::vector<std::string>& argumentos) {
+    for (std::size_t i = 1; i < argumentos.size(); ++i) {
+        if (argumentos[i] == "--start-minimized") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void preparar_ventana() {
+    Estado& e = app();
+    tk::Interprete& tk = *e.tk;
+    e.root = tk::raiz(tk);
+    tk.llamar({"wm", "title", ".", e.configuracion_negocio.nombre});
+    e.root.configurar({"-background", COLORES.bg_main});
+    tk.llamar({"wm", "geometry", ".", "1000x650"});
+    tk.llamar({"wm", "minsize", ".", 960, 620});
+    poner_icono();
+    tk.despues(RETRASO_TITULO_MS, dark_titlebar);
+    tk.fijar_manejador_errores(manejar_error_interfaz);
+    e.style = estilos::aplicar_tema_ttk(e.root);
+    e.mes_vista = primer_dia_mes_actual();
+    mostrar_auth();
+    Iniciar_sesion();
+    tk.llamar({"wm", "protocol", ".", "WM_DELETE_WINDOW", e.root.comando(ocultar_a_bandeja)});
+    e.root.bind("<Unmap>", [](const tk::Evento& ev) {
+        // Only the main window's own unmap, not those of its children.
+        if (ev.widget == ".") {
+            app().integracion.manejar_minimizado();
+        }
+    });
+    if (e.INICIAR_MINIMIZADA) {
+        tk.llamar({"wm", "withdraw", "."});
+    } else {
+        tk.llamar({"wm", "deiconify", "."});
+        tk.llamar({"raise", "."});
+        tk.llamar({"focus", "-force", "."});
+    }
+}
+
+int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque& opciones) {
+    Estado& e = app();
+    e.configuracion_negocio = logica::obtener_configuracion();
+    e.tk = std::make_unique<tk::Interprete>();
+    e.dialogos =
+        opciones.dialogos ? opciones.dialogos(*e.tk) : std::make_shared<tk::DialogosTk>(*e.tk);
+    e._instancia =
+        std::make_unique<single_instance::SingleInstance>(opciones.host, opciones.puerto);
+    if (!e._instancia->is_primary()) {
+        activar_primera_copia(opciones, e._instancia->port());
+        reiniciar_app();
+        return 0;
+    }
+    e.INICIAR_MINIMIZADA = iniciar_minimizada(argumentos);
+    preparar_ventana();
+    e.tk->despues(RETRASO_INICIO_MS, inicializar_aplicacion);
+    e.tk->despues(INTERVALO_ACTIVACION_MS, revisar_activacion_existente);
+    e.tk->bucle_principal();
+    reiniciar_app();
+    return 0;
+}
+
+void dark_titlebar() {
+    // The X11 counterpart of the dark title bar: window managers that honour GTK's theme
+    // variant draw the frame of a client window dark. The client window is Tk's wrapper, the
+    // parent of the toplevel's own window.
+    tk::Interprete& tk = *app().tk;
+    Tk_Window principal = Tk_MainWindow(tk.crudo());
+    Display* pantalla = principal ? Tk_Display(principal) : nullptr;
+    Window raiz = 0, cliente = 0;
+    Window* hijos = nullptr;
+    unsigned int n = 0;
+    if (!pantalla || !Tk_WindowId(principal) ||
+        !XQueryTree(pantalla, Tk_WindowId(principal), &raiz, &cliente, &hijos, &n) || !cliente) {
+        std::cout << "Windows no pudo aplicar el tema oscuro a la barra de titulo." << std::endl;
+        return;
+    }
+    if (hijos) {
+        XFree(hijos);
+    }
+    Atom variante = XInternAtom(pantalla, "_GTK_THEME_VARIANT", False);
+    Atom utf8 = XInternAtom(pantalla, "UTF8_STRING", False);
+    const unsigned char oscuro[] = "dark";
+    XChangeProperty(pantalla, cliente, variante, utf8, 8, PropModeReplace, oscuro, 4);
+    XFlush(pantalla);
+}
+
+void inicializar_aplicacion() {
+    Estado& e = app();
+    try {
+        logica::comprobar_tablas();
+        e.cuenta_recordatorios_id = e.integracion.obtener_cuenta_recordatorios();
+        e.inicio_windows_habilitado = e.integracion.preparar_inicio_windows();
+    } catch (...) {
+        e.tk->reportar(std::current_exception(), "inicializar_aplicacion");
+        return;
+    }
+    if (!e.integracion.iniciar_icono_bandeja()) {
+        if (e.INICIAR_MINIMIZADA) {
+            cerrar_aplicacion();
+        }
+        return;
+    }
+    e.tk->llamar({"wm", e.INICIAR_MINIMIZADA ? "withdraw" : "deiconify", "."});
+    e.tk->despues(RETRASO_RECORDATORIO_MS, e.integracion.revisar_recordatorio_diario);
+}
+
+void revisar_activacion_existente() {
+    Estado& e = app();
+    if (e._instancia && e._instancia->poll_activation()) {
+        mostrar_ventana_desde_bandeja();
+    }
+    if (e.tk && e.tk->ventana_principal_existe()) {
+        e.tk->despues(INTERVALO_ACTIVACION_MS, revisar_activacion_existente);
+    }
+}
+
+void manejar_error_interfaz(const tk::Fallo& fallo) {
+    std::filesystem::path ruta_log =
+        std::filesystem::absolute(conexion::RUTA_BASE() / "app_error.log");
+    {
+        std::ofstream log(ruta_log, std::ios::binary | std::ios::trunc);
+        log << fallo.tipo << ": " << fallo.mensaje << "\n";
+        if (!fallo.traza.empty()) {
+            log << "\n" << fallo.traza << "\n";
+        }
+        // A failure to write is ignored: the box below still names the path.
+    }
+    dialogos().error(
+        "Error de la aplicacion",
+        "Ocurrio un error inesperado.\n\nDetalles guardados en:\n" + ruta_log.string());
+}
+
+void salirCuenta() {
+    Estado& e = app();
+    if (e.cuenta_id_actual) {
+        e.integracion.guardar_respaldo_automatico(*e.cuenta_id_actual);
+    }
+    e.cuenta_id_actual.reset();
+    ocultar_app();
+    mostrar_auth();
+    Iniciar_sesion();
+}
+
+void cerrar_aplicacion() {
+    Estado& e = app();
+    if (e.cuenta_id_actual) {
+        e.integracion.guardar_respaldo_automatico(*e.cuenta_id_actual);
+    }
+    e.integracion.detener_bandeja();
+    if (e._instancia) {
+        e._instancia->close();
+    }
+    if (e.tk->ventana_principal_existe()) {
+        e.tk->llamar({"destroy", "."});
+    }
+}
+
+void ocultar_a_bandeja() {
+    app().tk->llamar({"wm", "withdraw", "."});
+}
+
+void mostrar_ventana_desde_bandeja() {
+    tk::Interprete& tk = *app().tk;
+    tk.llamar({"wm", "deiconify", "."});
+    tk.llamar({"wm", "state", ".", "normal"});
+    tk.llamar({"raise", "."});
+    tk.llamar({"focus", "-force", "."});
+    if (!app().cuenta_id_actual) {
+        mostrar_auth();
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+// Text forms of money, dates and months, and the small arithmetic the screens share. Pure
+// functions: no window, no database.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Symbol, then the amount with thousands commas and two decimals (exact halves to even); a
+// minus sign goes between symbol and digits: "$1,000.00", "$-80.00".
+std::string formato_dinero(double cantidad, std::string_view simbolo);
+
+// "5 mar 2025", or "5 mar 2025 14:07" with the time. A value that does not read as an ISO date
+// (or date and time) comes back unchanged; no value gives "".
+std::string _fecha_legible(const std::optional<std::string>& valor, bool incluir_hora = false);
+
+std::string _mes_iso(std::chrono::year_month_day mes);    // "2025-03"
+std::string _texto_mes(std::chrono::year_month_day mes);  // "Marzo 2025"
+// The first day of the month `cantidad` months after `mes` (may be negative).
+std::chrono::year_month_day _desplazar_mes(std::chrono::year_month_day mes, long long cantidad);
+// The first day of the current month, by the program's clock.
+std::chrono::year_month_day primer_dia_mes_actual();
+
+// A positive finite decimal number; a comma counts as the decimal point. No value otherwise.
+std::optional<double> _monto_ingresado(std::string_view valor);
+
+// Width in pixels of a progress bar's fill on a track `ancho` pixels wide.
+int ancho_relleno(int ancho, double porcentaje);
+// Units the content scrolls for a wheel event of `delta` (negative = up).
+int unidades_rueda(int delta);
+
+// The text without blanks around it.
+std::string recortar(std::string_view texto);
+// Characters (not bytes) of UTF-8 text.
+std::size_t contar_caracteres(std::string_view texto);
+
+}  // namespace app

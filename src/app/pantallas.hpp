@@ -1,0 +1,31 @@
+#pragma once
+// The sidebar's navigation entries and the screens they open.
+//
+// Each screen arrives with its own piece of work and takes its place in NAVEGACION (or, for
+// screens without an entry, in the functions below). An entry whose screen is not there yet
+// does nothing when pressed.
+
+#include <array>
+
+namespace app {
+
+using AbrirPantalla = void (*)();
+
+struct EntradaNav {
+    const char* etiqueta;  // icon, two blanks, name
+    AbrirPantalla abrir;   // nullptr until the screen exists
+};
+
+extern const std::array<EntradaNav, 12> NAVEGACION;
+
+// Index of the entry that screens without one of their own highlight.
+inline constexpr int NAV_HISTORIAL = 3;
+inline constexpr int NAV_EDITAR = 10;
+
+// The Home dashboard, opened after each sign-in. Until it exists it shows an empty content
+// area with its entry highlighted.
+void panel_inicio();
+// The deletion screen of the sidebar's "Eliminar registro"; nothing yet.
+void eliminar_registro();
+
+}  // namespace app

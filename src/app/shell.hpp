@@ -1,0 +1,32 @@
+#pragma once
+// The application shell shown while an account is signed in: sidebar with the brand, the
+// navigation entries and two action buttons; top bar with greeting and balance; and the
+// scrollable content area where one screen at a time is built.
+//
+// Screen protocol, for every screen when opened: limpiar_frame(), resaltar_nav(its index),
+// encabezado_seccion(frame, title, subtitle), then its content into frame, top to bottom.
+
+#include <string>
+
+#include "tk/widget.hpp"
+
+namespace app {
+
+// Builds the shell (once) and answers its outer frame, placed.
+tk::Widget construir_shell();
+// After a sign-in: hides the sign-in container, shows the shell, refreshes the top bar, opens
+// the Home dashboard and brings the window forward.
+void mostrar_app();
+void ocultar_app();
+// Highlights entry `indice_activo`; an index outside the entries highlights none.
+void resaltar_nav(int indice_activo);
+// Destroys the current screen's widgets.
+void limpiar_frame();
+tk::Widget encabezado_seccion(const tk::Widget& parent, const std::string& titulo,
+                              const std::string& subtitulo = "");
+// "Hola, {nombre}" and "Saldo actual:  {saldo}" for the signed-in account.
+void refrescar_topbar();
+// Scrolls the content area as a wheel event of `delta` asks (see unidades_rueda).
+void desplazar_contenido(int unidades);
+
+}  // namespace app

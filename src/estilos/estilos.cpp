@@ -1,0 +1,241 @@
+#include "estilos/estilos.hpp"
+
+namespace estilos {
+namespace {
+
+struct ColoresBoton {
+    std::string_view tipo;
+    const char* fondo;
+    const char* fondo_hover;
+    const char* texto;
+};
+constexpr std::array<ColoresBoton, 5> BOTONES = {{
+    {"primario", COLORES.acento, COLORES.acento_hover, BLANCO},
+    {"exito", COLORES.exito, COLORES.exito_hover, BLANCO},
+    {"peligro", COLORES.peligro, COLORES.peligro_hover, BLANCO},
+    {"secundario", COLORES.bg_card_alt, COLORES.borde, COLORES.texto_primario},
+    {"fantasma", COLORES.bg_sidebar, COLORES.bg_card_alt, COLORES.texto_secundario},
+}};
+
+struct ColoresTinte {
+    std::string_view tipo;
+    const char* fondo;
+    const char* texto;
+};
+constexpr std::array<ColoresTinte, 4> BADGES = {{
+    {"info", COLORES.acento_suave, COLORES.acento},
+    {"exito", COLORES.exito_suave, COLORES.exito},
+    {"peligro", COLORES.peligro_suave, COLORES.peligro},
+    {"advertencia", COLORES.advertencia_suave, COLORES.advertencia},
+}};
+constexpr std::array<ColoresTinte, 3> ALERTAS = {{
+    {"error", COLORES.peligro_suave, COLORES.peligro},
+    {"exito", COLORES.exito_suave, COLORES.exito},
+    {"info", COLORES.acento_suave, COLORES.acento},
+}};
+
+// The entry of `tabla` for `tipo`, or its first entry (the default kind) when there is none.
+template <typename T, std::size_t N>
+const T& de_tipo(const std::array<T, N>& tabla, std::string_view tipo) {
+    for (const T& fila : tabla) {
+        if (fila.tipo == tipo) {
+            return fila;
+        }
+    }
+    return tabla[0];
+}
+
+// A list {state value} for ttk::style map.
+tk::Obj estados(std::initializer_list<tk::Obj> pares) {
+    return tk::Obj::lista(pares);
+}
+
+}  // namespace
+
+tk::Obj fuente(std::string_view tipo) {
+    const Fuente* elegida = &FUENTES[3];  // cuerpo
+    for (const Fuente& f : FUENTES) {
+        if (f.clave == tipo) {
+            elegida = &f;
+        }
+    }
+    return tk::Obj::lista({FAMILIA, elegida->tamano, elegida->negrita ? "bold" : "normal"});
+}
+
+std::string fondo(const tk::Widget& widget) {
+    try {
+        return widget.cget("-background");
+    } catch (const tk::Error&) {
+        return COLORES.bg_card;
+    }
+}
+
+tk::Widget crear_label(const tk::Widget& parent, std::string_view texto,
+                       const OpcionesLabel& opciones) {
+    tk::Argumentos args = {"-text", texto,
+                           "-font", fuente(opciones.tipo),
+                           "-fg",   opciones.fg.empty() ? COLORES.texto_primario : opciones.fg,
+                           "-bg",   opciones.bg ? *opciones.bg : fondo(parent)};
+    args.insert(args.end(), opciones.extra.begin(), opciones.extra.end());
+    return tk::crear(parent, "label", args);
+}
+
+tk::Widget crear_entry(const tk::Widget& parent, int ancho, std::string_view show) {
+    // clang-format off
+    return tk::crear(parent, "entry", {
+        "-font", fuente("cuerpo"),
+        "-width", ancho,
+        "-show", show,
+        "-bg", COLORES.bg_input,
+        "-fg", COLORES.texto_primario,
+        "-insertbackground", COLORES.texto_primario,
+        "-relief", "flat",
+        "-bd", 6,  // inner border that acts as padding
+        "-highlightthickness", 1,
+        "-highlightbackground", COLORES.borde,  // the ring without focus
+        "-highlightcolor", COLORES.acento});  // and with it
+    // clang-format on
+}
+
+tk::Argumentos opciones_boton_plano() {
+    return {"-relief", "flat", "-bd", 0, "-highlightthickness", 0, "-cursor", "hand2"};
+}
+
+tk::Widget crear_boton(const tk::Widget& parent, std::string_view texto, OpcionesBoton opciones) {
+    const ColoresBoton& c = de_tipo(BOTONES, opciones.tipo);
+    tk::Argumentos args = opciones_boton_plano();
+    // clang-format off
+    args.insert(args.end(), {
+        "-text", texto,
+        "-font", opciones.font ? *opciones.font : fuente("boton"),
+        "-width", opciones.ancho,
+        "-pady", opciones.pady,
+        "-bg", c.fondo,
+        "-fg", c.texto,
+        "-activebackground", c.fondo_hover,
+        "-activeforeground", c.texto});
+    // clang-format on
+    tk::Widget boton = tk::crear(parent, "button", args);
+    if (opciones.comando) {
+        boton.configurar({"-command", boton.comando(std::move(opciones.comando))});
+    }
+    boton.bind("<Enter>", [boton, hover = c.fondo_hover](const tk::Evento&) {
+        boton.configurar({"-bg", hover});
+    });
+    boton.bind("<Leave>", [boton, normal = c.fondo](const tk::Evento&) {
+        boton.configurar({"-bg", normal});
+    });
+    return boton;
+}
+
+tk::Widget crear_card(const tk::Widget& parent, std::optional<int> ancho, std::optional<int> alto,
+                      std::optional<std::string> bg) {
+    tk::Argumentos args = {
+        "-bg",         bg ? *bg : COLORES.bg_card, "-highlightthickness", 1, "-highlightbackground",
+        COLORES.borde, "-highlightcolor",          COLORES.borde};
+    if (ancho) {
+        args.insert(args.end(), {"-width", *ancho});
+    }
+    if (alto) {
+        args.insert(args.end(), {"-height", *alto});
+    }
+    tk::Widget card = tk::crear(parent, "frame", args);
+    if (alto) {
+        card.fijar_tamano();
+    }
+    return card;
+}
+
+StatCard crear_stat_card(const tk::Widget& parent, std::string_view titulo, std::string_view valor,
+                         std::string_view color_valor, int ancho, int alto) {
+    tk::Widget card = crear_card(parent, ancho, alto);
+    crear_label(card, titulo, {.tipo = "etiqueta", .fg = COLORES.texto_secundario})
+        .pack({"-anchor", "w", "-padx", 16, "-pady", tk::Obj::lista({14, 2})});
+    tk::Widget etiqueta_valor =
+        crear_label(card, valor, {.tipo = "numero", .fg = std::string(color_valor)});
+    etiqueta_valor.pack({"-anchor", "w", "-padx", 16, "-pady", tk::Obj::lista({0, 10})});
+    return {card, etiqueta_valor};
+}
+
+tk::Widget crear_separador(const tk::Widget& parent, std::string_view bg) {
+    return tk::crear(parent, "frame",
+                     {"-height", 1, "-bg", bg.empty() ? std::string_view(COLORES.borde) : bg});
+}
+
+CampoFormulario crear_campo_formulario(const tk::Widget& parent, std::string_view etiqueta_texto,
+                                       int ancho, std::string_view show,
+                                       std::optional<std::string> bg) {
+    tk::Widget contenedor = tk::crear(parent, "frame", {"-bg", bg ? *bg : fondo(parent)});
+    crear_label(contenedor, etiqueta_texto, {.tipo = "etiqueta", .fg = COLORES.texto_secundario})
+        .pack({"-anchor", "w", "-pady", tk::Obj::lista({0, 4})});
+    tk::Widget entry = crear_entry(contenedor, ancho, show);
+    entry.pack({"-fill", "x", "-ipady", 4});
+    return {contenedor, entry};
+}
+
+tk::Widget crear_badge(const tk::Widget& parent, std::string_view texto, std::string_view tipo) {
+    const ColoresTinte& c = de_tipo(BADGES, tipo);
+    return crear_label(
+        parent, texto,
+        {.tipo = "pequeno", .fg = c.texto, .bg = c.fondo, .extra = {"-padx", 10, "-pady", 4}});
+}
+
+tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg) {
+    return crear_label(parent, "",
+                       {.tipo = "etiqueta",
+                        .fg = COLORES.texto_secundario,
+                        .bg = bg ? *bg : COLORES.bg_card,
+                        .extra = {"-wraplength", 340, "-justify", "left"}});
+}
+
+void set_alerta(const tk::Widget& label, std::string_view texto, std::string_view tipo) {
+    if (texto.empty()) {
+        label.configurar({"-text", "", "-bg", fondo(label.padre()), "-padx", 0, "-pady", 0});
+        return;
+    }
+    const ColoresTinte& c = de_tipo(ALERTAS, tipo);
+    label.configurar({"-text", texto, "-bg", c.fondo, "-fg", c.texto, "-padx", 8, "-pady", 6});
+}
+
+tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
+    tk::Estilo style(root.tk());
+    style.usar_tema("clam");
+    style.configurar("Treeview",
+                     {"-background", COLORES.bg_card, "-fieldbackground", COLORES.bg_card,
+                      "-foreground", COLORES.texto_primario, "-bordercolor", COLORES.borde,
+                      "-borderwidth", 0, "-rowheight", 30, "-font", fuente("cuerpo")});
+    style.mapear("Treeview", {"-background", estados({"selected", COLORES.acento}), "-foreground",
+                              estados({"selected", BLANCO})});
+    style.configurar("Treeview.Heading",
+                     {"-background", COLORES.bg_sidebar, "-foreground", COLORES.texto_secundario,
+                      "-font", fuente("cuerpo_bold"), "-relief", "flat", "-borderwidth", 0});
+    style.mapear("Treeview.Heading", {"-background", estados({"active", COLORES.bg_sidebar})});
+    style.configurar(
+        "TCombobox",
+        {"-fieldbackground", COLORES.bg_input, "-background", COLORES.bg_card_alt, "-foreground",
+         COLORES.texto_primario, "-arrowcolor", COLORES.texto_primario, "-bordercolor",
+         COLORES.borde, "-lightcolor", COLORES.borde, "-darkcolor", COLORES.borde, "-padding", 8});
+    style.mapear("TCombobox", {"-fieldbackground", estados({"readonly", COLORES.bg_input}),
+                               "-foreground", estados({"readonly", COLORES.texto_primario}),
+                               "-selectbackground", estados({"readonly", COLORES.bg_input}),
+                               "-selectforeground", estados({"readonly", COLORES.texto_primario})});
+    // The drop-down list of a combobox is a plain listbox: it takes the option database.
+    tk::Interprete& tk = root.tk();
+    tk.llamar({"option", "add", "*TCombobox*Listbox.background", COLORES.bg_input});
+    tk.llamar({"option", "add", "*TCombobox*Listbox.foreground", COLORES.texto_primario});
+    tk.llamar({"option", "add", "*TCombobox*Listbox.selectBackground", COLORES.acento});
+    tk.llamar({"option", "add", "*TCombobox*Listbox.selectForeground", BLANCO});
+    // clam bevels the thumb with light and dark edges; both take the thumb's colour.
+    style.configurar("Vertical.TScrollbar",
+                     {"-background", COLORES.bg_card_alt, "-troughcolor", COLORES.bg_main,
+                      "-bordercolor", COLORES.bg_main, "-arrowcolor", COLORES.texto_secundario,
+                      "-lightcolor", COLORES.bg_card_alt, "-darkcolor", COLORES.bg_card_alt});
+    // A scrollbar with nothing to scroll is disabled, and clam paints disabled and hovered
+    // thumbs light: the thumb keeps its colour in every state.
+    style.mapear(
+        "Vertical.TScrollbar",
+        {"-background", estados({"disabled", COLORES.bg_card_alt, "active", COLORES.bg_card_alt})});
+    return style;
+}
+
+}  // namespace estilos

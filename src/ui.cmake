@@ -1,0 +1,56 @@
+# Everything with a window: the Tk layer, the design system, the application and its tests.
+# Included from the top CMakeLists.txt.
+
+pkg_check_modules(TK REQUIRED IMPORTED_TARGET tk)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+
+file(GLOB FONDARA_UI_FUENTES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/tk/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/estilos/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+list(REMOVE_ITEM FONDARA_UI_FUENTES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+add_library(fondara_ui STATIC ${FONDARA_UI_FUENTES})
+target_include_directories(fondara_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(fondara_ui PUBLIC fondara_core fondara_guardia PkgConfig::TK PkgConfig::X11)
+# Widget options are passed as designated initializers that leave the other members at their
+# defaults; GCC 12 warns about every omitted member, which here is the point.
+target_compile_options(fondara_ui PUBLIC -Wno-missing-field-initializers)
+
+# The icon: drawn by our own generator. `cmake --build build --target iconos` rewrites the
+# copies kept in resources/; the build copies those beside the program.
+add_executable(generar_icono ${CMAKE_SOURCE_DIR}/tools/generar_icono.cpp)
+target_link_libraries(generar_icono PRIVATE PkgConfig::CAIRO)
+add_custom_target(iconos
+    COMMAND generar_icono ${CMAKE_SOURCE_DIR}/resources
+    COMMENT "Dibujando resources/fondara.ico y fondara.png")
+
+# The program sits in the build folder's root, so config.ini, datos.db and app_error.log lie
+# beside it, and its own files in resources/ next to it.
+add_executable(fondara ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+target_link_libraries(fondara PRIVATE fondara_ui)
+set_target_properties(fondara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+file(GLOB FONDARA_RECURSOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+foreach(recurso ${FONDARA_RECURSOS})
+    get_filename_component(nombre ${recurso} NAME)
+    configure_file(${recurso} ${CMAKE_BINARY_DIR}/resources/${nombre} COPYONLY)
+endforeach()
+
+if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# GUI tests: the real screens under Xvfb (scripts/test provides the display).
+file(GLOB FONDARA_UI_PRUEBAS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*.cpp)
+add_executable(fondara_ui_tests ${FONDARA_UI_PRUEBAS} ${CMAKE_SOURCE_DIR}/tests/core/entorno.cpp)
+set_target_properties(fondara_ui_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_include_directories(fondara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(fondara_ui_tests PRIVATE fondara_ui GTest::gtest GTest::gmock GTest::gtest_main)
+# Tcl/Tk and fontconfig keep allocations until exit that are not ours to free.
+gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
+
+# Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
+add_executable(medir_arranque ${CMAKE_SOURCE_DIR}/tools/medir_arranque.cpp)
+target_link_libraries(medir_arranque PRIVATE PkgConfig::X11)

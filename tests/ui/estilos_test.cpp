@@ -1,0 +1,142 @@
+// The design system's factories on real widgets.
+#include "estilos/estilos.hpp"
+#include "ui/interfaz.hpp"
+
+namespace prueba {
+namespace {
+
+using app::app;
+using estilos::COLORES;
+
+class Estilos : public Interfaz {
+  protected:
+    void SetUp() override {
+        Interfaz::SetUp();
+        lienzo_ = tk::crear(app().root, "frame", {"-bg", COLORES.bg_main});
+        lienzo_.place({"-x", 0, "-y", 0});
+    }
+    tk::Widget lienzo_;
+};
+
+TEST_F(Estilos, TiposDeBotonConSusColoresYElDesconocidoComoPrimario) {
+    struct Caso {
+        const char* tipo;
+        const char* fondo;
+        const char* hover;
+        const char* texto;
+    };
+    for (const Caso& c : std::initializer_list<Caso>{
+             {"primario", COLORES.acento, COLORES.acento_hover, estilos::BLANCO},
+             {"exito", COLORES.exito, COLORES.exito_hover, estilos::BLANCO},
+             {"peligro", COLORES.peligro, COLORES.peligro_hover, estilos::BLANCO},
+             {"secundario", COLORES.bg_card_alt, COLORES.borde, COLORES.texto_primario},
+             {"fantasma", COLORES.bg_sidebar, COLORES.bg_card_alt, COLORES.texto_secundario},
+             {"raro", COLORES.acento, COLORES.acento_hover, estilos::BLANCO}}) {
+        tk::Widget b = estilos::crear_boton(lienzo_, "x", {.tipo = c.tipo});
+        EXPECT_EQ(b.cget("-bg"), c.fondo) << c.tipo;
+        EXPECT_EQ(b.cget("-fg"), c.texto) << c.tipo;
+        EXPECT_EQ(b.cget("-activebackground"), c.hover) << c.tipo;
+        EXPECT_EQ(b.cget("-activeforeground"), c.texto) << c.tipo;
+        despachar(b, "<Enter>");
+        EXPECT_EQ(b.cget("-bg"), c.hover) << c.tipo;
+        despachar(b, "<Leave>");
+        EXPECT_EQ(b.cget("-bg"), c.fondo) << c.tipo;
+    }
+    tk::Widget b = estilos::crear_boton(lienzo_, "x");
+    EXPECT_EQ(b.cget("-width"), "18");
+    EXPECT_EQ(b.cget("-pady"), "9");
+    EXPECT_EQ(b.cget("-relief"), "flat");
+    EXPECT_EQ(b.cget("-cursor"), "hand2");
+}
+
+TEST_F(Estilos, BadgesYAlertas) {
+    EXPECT_EQ(estilos::crear_badge(lienzo_, "x", "advertencia").cget("-bg"),
+              COLORES.advertencia_suave);
+    tk::Widget raro = estilos::crear_badge(lienzo_, "x", "raro");
+    EXPECT_EQ(raro.cget("-bg"), COLORES.acento_suave);
+    EXPECT_EQ(raro.cget("-fg"), COLORES.acento);
+    EXPECT_EQ(estilos::crear_badge(lienzo_, "x").cget("-bg"), COLORES.exito_suave);
+
+    tk::Widget card = estilos::crear_card(lienzo_, 300);
+    tk::Widget marco = tk::crear(card, "frame", {"-bg", COLORES.bg_input});
+    tk::Widget alerta = estilos::crear_alerta(marco);
+    EXPECT_EQ(alerta.cget("-bg"), COLORES.bg_card);  // not the parent's
+    EXPECT_EQ(alerta.cget("-wraplength"), "340");
+    estilos::set_alerta(alerta, "mal", "raro");
+    EXPECT_EQ(alerta.cget("-bg"), COLORES.peligro_suave);
+    EXPECT_EQ(alerta.cget("-fg"), COLORES.peligro);
+    EXPECT_EQ(alerta.cget("-padx"), "8");
+    EXPECT_EQ(alerta.cget("-pady"), "6");
+    estilos::set_alerta(alerta, "");
+    EXPECT_EQ(alerta.cget("-text"), "");
+    EXPECT_EQ(alerta.cget("-bg"), COLORES.bg_input);  // the container's: no tinted box
+    EXPECT_EQ(alerta.cget("-padx"), "0");
+    EXPECT_EQ(alerta.cget("-pady"), "0");
+    EXPECT_EQ(alerta.cget("-fg"), COLORES.peligro);  // the text colour stays
+}
+
+TEST_F(Estilos, EtiquetasTomanElFondoDeLoQueLasContiene) {
+    tk::Widget card = estilos::crear_card(lienzo_);
+    EXPECT_EQ(estilos::crear_label(card, "x").cget("-bg"), COLORES.bg_card);
+    tk::Widget entrada = tk::crear(lienzo_, "frame", {"-bg", COLORES.bg_input});
+    tk::Widget l = estilos::crear_label(entrada, "x", {.tipo = "nada", .fg = ""});
+    EXPECT_EQ(l.cget("-bg"), COLORES.bg_input);
+    EXPECT_EQ(l.cget("-fg"), COLORES.texto_primario);
+    EXPECT_EQ(l.cget("-font"), estilos::fuente("cuerpo").texto());
+    EXPECT_EQ(estilos::fuente("titulo").texto(), "{Segoe UI} 22 bold");
+    EXPECT_EQ(estilos::fondo(tk::crear(lienzo_, "ttk::frame")), COLORES.bg_card);
+}
+
+TEST_F(Estilos, TarjetasDeTamanoFijoYAjustado) {
+    tk::Widget fija = estilos::crear_card(lienzo_, 120, 80);
+    tk::Widget ajustada = estilos::crear_card(lienzo_, 120);
+    for (const tk::Widget& card : {fija, ajustada}) {
+        tk::crear(card, "frame", {"-width", 400, "-height", 300}).pack();
+        card.pack();
+    }
+    procesar();
+    EXPECT_EQ(fija.winfo("reqwidth"), 120);
+    EXPECT_EQ(fija.winfo("reqheight"), 80);
+    EXPECT_EQ(ajustada.winfo("reqwidth"), 402);  // content plus the 1-pixel ring
+    EXPECT_EQ(ajustada.cget("-highlightbackground"), COLORES.borde);
+    EXPECT_EQ(ajustada.cget("-highlightcolor"), COLORES.borde);
+
+    estilos::StatCard s = estilos::crear_stat_card(lienzo_, "Saldo", "$0.00", COLORES.exito);
+    s.card.pack();
+    procesar();
+    EXPECT_EQ(s.card.winfo("reqwidth"), 200);
+    EXPECT_EQ(s.card.winfo("reqheight"), 100);
+    EXPECT_EQ(s.valor.cget("-fg"), COLORES.exito);
+    EXPECT_EQ(s.valor.cget("-font"), estilos::fuente("numero").texto());
+}
+
+TEST_F(Estilos, CampoDeContrasenaMuestraAsteriscos) {
+    estilos::CampoFormulario c = estilos::crear_campo_formulario(lienzo_, "Contrasena", 30, "*");
+    EXPECT_EQ(c.entry.padre(), c.contenedor);
+    EXPECT_EQ(c.contenedor.cget("-bg"), COLORES.bg_main);
+    c.entry.llamar({"insert", 0, "ñandú1"});
+    EXPECT_EQ(c.entry.cget("-show"), "*");
+    EXPECT_EQ(c.entry.llamar({"get"}).texto(), "ñandú1");
+    EXPECT_EQ(c.entry.cget("-highlightbackground"), COLORES.borde);
+    EXPECT_EQ(c.entry.cget("-highlightcolor"), COLORES.acento);
+    EXPECT_EQ(c.entry.cget("-width"), "30");
+}
+
+TEST_F(Estilos, TemaDeLosControles) {
+    tk::Interprete& t = tk();
+    EXPECT_EQ(t.llamar({"ttk::style", "theme", "use"}).texto(), "clam");
+    EXPECT_EQ(t.llamar({"ttk::style", "configure", "Treeview", "-rowheight"}).texto(), "30");
+    EXPECT_EQ(t.llamar({"ttk::style", "map", "Treeview", "-background"}).texto(),
+              std::string("selected ") + COLORES.acento);
+    EXPECT_EQ(
+        t.llamar({"ttk::style", "lookup", "TCombobox", "-fieldbackground", "readonly"}).texto(),
+        COLORES.bg_input);
+    // The drop-down list of a combobox takes its colours from the option database.
+    tk::Widget combo = tk::crear(app().root, "ttk::combobox", {"-values", "a b"});
+    std::string lista = t.llamar({"ttk::combobox::PopdownWindow", combo.ruta()}).texto() + ".f.l";
+    EXPECT_EQ(t.llamar({lista, "cget", "-background"}).texto(), COLORES.bg_input);
+    EXPECT_EQ(t.llamar({lista, "cget", "-selectbackground"}).texto(), COLORES.acento);
+}
+
+}  // namespace
+}  // namespace prueba
