@@ -53,4 +53,4 @@ gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST
 
 # Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
 add_executable(medir_arranque ${CMAKE_SOURCE_DIR}/tools/medir_arranque.cpp)
-target_link_libraries(medir_arranque PRIVATE PkgConfig::X11)
+target_link_libraries(medir_arranque PRIVATE fondara_guardia PkgConfig::X11)

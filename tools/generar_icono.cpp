@@ -11,15 +11,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+struct LiberarSuperficie {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct LiberarContexto {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using Superficie = std::unique_ptr<cairo_surface_t, LiberarSuperficie>;
+using Contexto = std::unique_ptr<cairo_t, LiberarContexto>;
+
 // A rounded square in the accent blue with a white "$": the brand's coin sign.
-cairo_surface_t* dibujar(int lado) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, lado, lado);
-    cairo_t* cr = cairo_create(s);
+Superficie dibujar(int lado) {
+    Superficie superficie(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, lado, lado));
+    Contexto contexto(cairo_create(superficie.get()));
+    cairo_t* cr = contexto.get();
     double l = lado;
     double r = l * 0.22;
     double m = l * 0.04;
@@ -39,9 +50,9 @@ cairo_surface_t* dibujar(int lado) {
     cairo_move_to(cr, (l - e.width) / 2 - e.x_bearing, (l - e.height) / 2 - e.y_bearing);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_show_text(cr, "$");
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
+    contexto.reset();
+    cairo_surface_flush(superficie.get());
+    return superficie;
 }
 
 cairo_status_t acumular(void* destino, const unsigned char* datos, unsigned int largo) {
@@ -51,10 +62,9 @@ cairo_status_t acumular(void* destino, const unsigned char* datos, unsigned int 
 }
 
 std::vector<unsigned char> png(int lado) {
-    cairo_surface_t* s = dibujar(lado);
+    Superficie superficie = dibujar(lado);
     std::vector<unsigned char> bytes;
-    cairo_surface_write_to_png_stream(s, acumular, &bytes);
-    cairo_surface_destroy(s);
+    cairo_surface_write_to_png_stream(superficie.get(), acumular, &bytes);
     return bytes;
 }
 

@@ -14,17 +14,20 @@
 #include <cstring>
 #include <iostream>
 
+#include "single_instance/x11.hpp"
+
 namespace {
+
+using single_instance::x11::MemoriaX;
 
 bool es_fondara(Display* pantalla, Window ventana) {
     XClassHint clase{};
     if (!XGetClassHint(pantalla, ventana, &clase)) {
         return false;
     }
-    bool si = clase.res_name && std::strcmp(clase.res_name, "fondara") == 0;
-    XFree(clase.res_name);
-    XFree(clase.res_class);
-    return si;
+    MemoriaX<char> nombre(clase.res_name);
+    MemoriaX<char> tipo(clase.res_class);
+    return nombre && std::strcmp(nombre.get(), "fondara") == 0;
 }
 
 }  // namespace
@@ -34,7 +37,8 @@ int main(int argc, char** argv) {
         std::cerr << "uso: medir_arranque PROGRAMA [ARGUMENTOS...]\n";
         return 2;
     }
-    Display* pantalla = XOpenDisplay(nullptr);
+    single_instance::x11::Pantalla propia = single_instance::x11::abrir_pantalla();
+    Display* pantalla = propia.get();
     if (!pantalla) {
         std::cerr << "sin pantalla\n";
         return 1;
@@ -56,6 +60,5 @@ int main(int argc, char** argv) {
     }
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio);
     std::cout << ms.count() << " " << hijo << std::endl;
-    XCloseDisplay(pantalla);
     return 0;
 }
