@@ -112,17 +112,25 @@ std::vector<CarteraConSaldo> leer_carteras(std::int64_t cuenta_id) {
         if (carteras.empty()) {
             return carteras;
         }
-        // Every wallet's balance by the balance rule, in one pass over the account's movements.
+        // Every wallet's balance by the balance rule, from index-ordered groups: what each kind
+        // of movement put into or took out of each wallet, then what transfers brought in.
         std::unordered_map<std::int64_t, double> saldos;
         t.execute(
-            "SELECT cartera_id, TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad "
-            "WHEN 'egreso' THEN -cantidad WHEN 'transferencia' THEN -cantidad ELSE 0 END) "
-            "FROM movimientos WHERE cuenta_id = %s AND cartera_id IS NOT NULL GROUP BY cartera_id "
-            "UNION ALL "
+            "SELECT cartera_id, tipo, TOTAL(cantidad) FROM movimientos "
+            "WHERE cuenta_id = %s AND cartera_id IS NOT NULL GROUP BY cartera_id, tipo",
+            {cuenta_id});
+        while (auto fila = t.cursor().fetchone()) {
+            const std::string tipo = (*fila)[1].texto();
+            double signo = tipo == "ingreso"                               ? 1.0
+                           : (tipo == "egreso" || tipo == "transferencia") ? -1.0
+                                                                           : 0.0;
+            saldos[(*fila)[0].entero()] += signo * (*fila)[2].real();
+        }
+        t.execute(
             "SELECT cartera_destino_id, TOTAL(cantidad) FROM movimientos "
             "WHERE cuenta_id = %s AND tipo = 'transferencia' AND cartera_destino_id IS NOT NULL "
             "GROUP BY cartera_destino_id",
-            {cuenta_id, cuenta_id});
+            {cuenta_id});
         while (auto fila = t.cursor().fetchone()) {
             saldos[(*fila)[0].entero()] += (*fila)[1].real();
         }
