@@ -5,8 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "logica/carteras.hpp"
+#include "logica/fechas.hpp"
 #include "logica/reloj.hpp"
 
 namespace app {
@@ -19,8 +20,6 @@ constexpr std::array<const char*, 12> ABREVIATURAS = {"ene", "feb", "mar", "abr"
 constexpr std::array<const char*, 12> MESES = {"Enero",      "Febrero", "Marzo",     "Abril",
                                                "Mayo",       "Junio",   "Julio",     "Agosto",
                                                "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-
-constexpr std::string_view BLANCOS = " \t\n\r\f\v";
 
 // Reads exactly `n` digits at `pos`, moving past them.
 std::optional<int> digitos(std::string_view texto, std::size_t& pos, std::size_t n) {
@@ -55,23 +54,12 @@ struct FechaHora {
 
 // YYYY-MM-DD, optionally followed by a blank or "T" and HH:MM[:SS[.fraction]].
 std::optional<FechaHora> leer_iso(std::string_view t) {
-    std::size_t pos = 0;
-    auto a = digitos(t, pos, 4);
-    if (!a || !sigue(t, pos, '-')) {
+    auto fecha = logica::leer_fecha(t.substr(0, 10));
+    if (!fecha) {
         return std::nullopt;
     }
-    auto m = digitos(t, pos, 2);
-    if (!m || !sigue(t, pos, '-')) {
-        return std::nullopt;
-    }
-    auto d = digitos(t, pos, 2);
-    if (!d) {
-        return std::nullopt;
-    }
-    FechaHora r{year{*a} / month{static_cast<unsigned>(*m)} / day{static_cast<unsigned>(*d)}};
-    if (!r.fecha.ok()) {
-        return std::nullopt;
-    }
+    FechaHora r{*fecha};
+    std::size_t pos = 10;
     if (pos == t.size()) {
         return r;
     }
@@ -148,10 +136,7 @@ std::string _fecha_legible(const std::optional<std::string>& valor, bool incluir
 }
 
 std::string _mes_iso(year_month_day mes) {
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%04d-%02u", static_cast<int>(mes.year()),
-                  static_cast<unsigned>(mes.month()));
-    return texto;
+    return logica::texto_mes(mes.year() / mes.month());
 }
 
 std::string _texto_mes(year_month_day mes) {
@@ -173,49 +158,9 @@ year_month_day primer_dia_mes_actual() {
 }
 
 std::optional<double> _monto_ingresado(std::string_view valor) {
-    std::string texto = recortar(valor);
+    std::string texto(valor);
     std::replace(texto.begin(), texto.end(), ',', '.');
-    // A plain decimal: sign, digits with at most one point, optional exponent.
-    std::size_t pos = 0;
-    if (pos < texto.size() && (texto[pos] == '+' || texto[pos] == '-')) {
-        ++pos;
-    }
-    std::size_t cifras = 0;
-    bool punto = false;
-    for (; pos < texto.size(); ++pos) {
-        char c = texto[pos];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            ++cifras;
-        } else if (c == '.' && !punto) {
-            punto = true;
-        } else {
-            break;
-        }
-    }
-    if (cifras == 0) {
-        return std::nullopt;
-    }
-    if (pos < texto.size() && (texto[pos] == 'e' || texto[pos] == 'E')) {
-        ++pos;
-        if (pos < texto.size() && (texto[pos] == '+' || texto[pos] == '-')) {
-            ++pos;
-        }
-        std::size_t inicio = pos;
-        while (pos < texto.size() && std::isdigit(static_cast<unsigned char>(texto[pos]))) {
-            ++pos;
-        }
-        if (pos == inicio) {
-            return std::nullopt;
-        }
-    }
-    if (pos != texto.size()) {
-        return std::nullopt;
-    }
-    double numero = std::strtod(texto.c_str(), nullptr);
-    if (!std::isfinite(numero) || numero <= 0) {
-        return std::nullopt;
-    }
-    return numero;
+    return logica::_validar_monto_financiero(texto);
 }
 
 int ancho_relleno(int ancho, double porcentaje) {
@@ -230,15 +175,6 @@ int ancho_relleno(int ancho, double porcentaje) {
 
 int unidades_rueda(int delta) {
     return -delta / 120;
-}
-
-std::string recortar(std::string_view texto) {
-    std::size_t inicio = texto.find_first_not_of(BLANCOS);
-    if (inicio == std::string_view::npos) {
-        return "";
-    }
-    std::size_t fin = texto.find_last_not_of(BLANCOS);
-    return std::string(texto.substr(inicio, fin - inicio + 1));
 }
 
 std::size_t contar_caracteres(std::string_view texto) {

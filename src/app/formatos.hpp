@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "conexion/ini.hpp"
+
 namespace app {
 
 // Symbol, then the amount with thousands commas and two decimals (exact halves to even); a
@@ -33,7 +35,7 @@ int ancho_relleno(int ancho, double porcentaje);
 int unidades_rueda(int delta);
 
 // The text without blanks around it.
-std::string recortar(std::string_view texto);
+using conexion::recortar;
 // Characters (not bytes) of UTF-8 text.
 std::size_t contar_caracteres(std::string_view texto);
 

@@ -1,8 +1,8 @@
 #include "logica/carteras.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "conexion/ini.hpp"
@@ -61,7 +61,18 @@ std::optional<double> como_numero(const MontoEntrada& monto) {
         if (!es_decimal(limpio)) {
             return std::nullopt;
         }
-        return std::strtod(limpio.c_str(), nullptr);
+        // from_chars ignores the process locale (a decimal comma locale must not change "12.5").
+        std::string_view digitos = limpio;
+        if (digitos.front() == '+') {
+            digitos.remove_prefix(1);
+        }
+        double numero = 0.0;
+        auto [fin, error] =
+            std::from_chars(digitos.data(), digitos.data() + digitos.size(), numero);
+        if (error != std::errc{} || fin != digitos.data() + digitos.size()) {
+            return std::nullopt;  // out of a double's range: infinite or no longer above zero
+        }
+        return numero;
     }
     return std::nullopt;
 }
