@@ -4,19 +4,26 @@
 
 namespace app {
 
+// One line per entry, so that each screen fills in its own line.
 const std::array<EntradaNav, 12> NAVEGACION = {{
-    {"🏠  Inicio", &panel_inicio},
-    {"⬆  Ingreso", nullptr},
-    {"⬇  Egreso", nullptr},
-    {"📄  Historial", nullptr},
-    {"📊  Estadísticas", nullptr},
-    {"💸  Presupuestos", nullptr},
-    {"🏦  Cuentas", nullptr},
-    {"🔁  Pagos recurrentes", nullptr},
-    {"🎯  Metas de ahorro", nullptr},
-    {"🏷  Categorías", nullptr},
-    {"⚙  Editar", nullptr},
-    {"👤  Perfil", nullptr},
+    {"🏠  Inicio", "panel_inicio", &panel_inicio},
+    {"⬆  Ingreso", "ingreso", nullptr},
+    {"⬇  Egreso", "egreso", nullptr},
+    {"📄  Historial", "historial", nullptr},
+    {"📊  Estadísticas", "estadisticas", nullptr},
+    {"💸  Presupuestos", "presupuestos", nullptr},
+    {"🏦  Cuentas", "cuentas_carteras", nullptr},
+    {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
+    {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
+    {"🏷  Categorías", "agregar_categoria", nullptr},
+    {"⚙  Editar", "editar", nullptr},
+    {"👤  Perfil", "entrarPerfil", nullptr},
+}};
+
+const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
+    {"eliminar_registro", nullptr},
+    {"ventanaEditarCuenta", nullptr},
+    {"ventanaEditarMovimientos", nullptr},
 }};
 
 void panel_inicio() {
