@@ -16,7 +16,8 @@ struct ConfiguracionNegocio {
 ConfiguracionNegocio obtener_configuracion_negocio();
 
 // Rewrites config.ini keeping every other section and key in place (comments are dropped).
-// Throws std::filesystem::filesystem_error when the file cannot be written.
+// Throws std::invalid_argument, writing nothing, when a value holds a line break or a NUL
+// inside it, and std::filesystem::filesystem_error when the file cannot be written.
 void guardar_configuracion_negocio(const std::string& nombre, const std::string& moneda = "MXN",
                                    const std::string& simbolo = "$", const std::string& logo = "");
 

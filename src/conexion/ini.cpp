@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace conexion {
@@ -85,6 +86,15 @@ std::string cambiar_letras(std::string_view texto, char desde, char hasta) {
     return resultado;
 }
 
+// A carriage return, a line feed or a NUL inside a name or value would let one setting write
+// lines of its own into the file (a new [admin] section with its master key, say).
+void comprobar_una_linea(std::string_view texto) {
+    if (texto.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        throw std::invalid_argument(
+            "config.ini no admite saltos de linea ni caracteres nulos en un ajuste");
+    }
+}
+
 }  // namespace
 
 std::string recortar(std::string_view texto) {
@@ -96,9 +106,13 @@ std::string recortar(std::string_view texto) {
     return std::string(texto.substr(inicio, fin - inicio + 1));
 }
 
-std::string minusculas_ascii(std::string_view texto) { return cambiar_letras(texto, 'A', 'a'); }
+std::string minusculas_ascii(std::string_view texto) {
+    return cambiar_letras(texto, 'A', 'a');
+}
 
-std::string mayusculas_ascii(std::string_view texto) { return cambiar_letras(texto, 'a', 'A'); }
+std::string mayusculas_ascii(std::string_view texto) {
+    return cambiar_letras(texto, 'a', 'A');
+}
 
 ModeloIni ModeloIni::desde_texto(std::string_view texto) {
     if (texto.starts_with("\xEF\xBB\xBF")) {
@@ -131,7 +145,7 @@ ModeloIni ModeloIni::desde_texto(std::string_view texto) {
         if (clave.empty()) {
             continue;
         }
-        modelo.fijar(actual->nombre, clave,
+        modelo.poner(*actual, std::move(clave),
                      recortar(std::string_view(linea).substr(separador + 1)));
     }
     return modelo;
@@ -173,19 +187,26 @@ std::optional<std::string> ModeloIni::valor(std::string_view seccion,
 }
 
 void ModeloIni::fijar(std::string_view seccion, std::string_view clave, std::string valor) {
+    comprobar_una_linea(seccion);
+    comprobar_una_linea(clave);
+    comprobar_una_linea(valor);
     Seccion* destino = buscar_seccion(seccion);
     if (destino == nullptr) {
         secciones_.push_back(Seccion{std::string(seccion), {}});
         destino = &secciones_.back();
     }
-    std::string nombre = minusculas_ascii(clave);
-    for (auto& par : destino->claves) {
+    // Trimmed as reading trims it, so the model answers what the written file will.
+    poner(*destino, minusculas_ascii(clave), recortar(valor));
+}
+
+void ModeloIni::poner(Seccion& destino, std::string nombre, std::string valor) {
+    for (auto& par : destino.claves) {
         if (par.first == nombre) {
             par.second = std::move(valor);
             return;
         }
     }
-    destino->claves.emplace_back(std::move(nombre), std::move(valor));
+    destino.claves.emplace_back(std::move(nombre), std::move(valor));
 }
 
 std::string ModeloIni::a_texto() const {

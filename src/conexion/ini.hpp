@@ -32,6 +32,9 @@ class ModeloIni {
 
     std::optional<std::string> valor(std::string_view seccion, std::string_view clave) const;
     // Sets a key, adding the section at the end and the key at the end of its section when new.
+    // The value is kept trimmed. Throws std::invalid_argument, changing nothing, when the section,
+    // the key or the value holds a carriage return, a line feed or a NUL: each setting stays on its
+    // own line.
     void fijar(std::string_view seccion, std::string_view clave, std::string valor);
 
     // "[seccion]" lines, "clave = valor" lines and one empty line after each section.
@@ -43,6 +46,9 @@ class ModeloIni {
     const std::vector<Seccion>& secciones() const { return secciones_; }
 
   private:
+    // Sets a lower-case key in a section of this model, unchecked: reading keeps whatever a
+    // line of the file holds.
+    void poner(Seccion& destino, std::string nombre, std::string valor);
     Seccion* buscar_seccion(std::string_view nombre);
     const Seccion* buscar_seccion(std::string_view nombre) const;
 

@@ -1,6 +1,7 @@
 #include "logica/configuracion.hpp"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "conexion/ini.hpp"
 #include "logica/llamada.hpp"
@@ -20,6 +21,8 @@ bool guardar_configuracion(const std::string& nombre, const std::string& moneda,
     try {
         conexion::guardar_configuracion_negocio(nombre, moneda, simbolo, logo);
         return true;
+    } catch (const std::invalid_argument&) {
+        return false;  // a line break inside a field: refused like a blank one, file untouched
     } catch (const std::filesystem::filesystem_error& error) {
         imprimir_error("guardar configuracion", error.what());
         return false;

@@ -9,8 +9,8 @@ namespace logica {
 
 conexion::ConfiguracionNegocio obtener_configuracion();
 
-// False without writing when nombre, moneda or simbolo is blank; false with its printed line
-// when the file cannot be written.
+// False without writing when nombre, moneda or simbolo is blank, or when any field holds a line
+// break or a NUL inside it; false with its printed line when the file cannot be written.
 bool guardar_configuracion(const std::string& nombre, const std::string& moneda,
                            const std::string& simbolo, const std::string& logo = "");
 

@@ -117,4 +117,70 @@ TEST_F(Configuracion, FalloAlEscribirDejaElArchivoIntactoYSinTemporales) {
     EXPECT_EQ(archivos, 0);
 }
 
+TEST_F(Configuracion, SaltosDeLineaONulosNoReescribenElArchivo) {
+    const std::string original =
+        "; soporte\n[admin]\nmaster_key = secreta\n[negocio]\nnombre = Tienda\n";
+    escribir_config(original);
+    const std::string inyeccion = "\n[admin]\nmaster_key = x";
+    struct Caso {
+        std::string nombre, moneda, simbolo, logo;
+    };
+    for (const auto& [nombre, moneda, simbolo, logo] : {
+             Caso{"Mi Tienda" + inyeccion, "MXN", "$", ""},
+             Caso{"Mi Tienda", "MXN\r[admin]", "$", ""},
+             Caso{"Mi Tienda", "MXN", std::string("$\0x", 3), ""},
+             Caso{"Mi Tienda", "MXN", "$", "/tmp/logo.png" + inyeccion},
+         }) {
+        SCOPED_TRACE(nombre + "|" + moneda + "|" + simbolo + "|" + logo);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(logica::guardar_configuracion(nombre, moneda, simbolo, logo));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(leer_config(), original);
+        EXPECT_EQ(conexion::obtener_clave_admin(), "secreta");
+    }
+    // Line breaks around a value are blanks, trimmed before anything is written.
+    ASSERT_TRUE(logica::guardar_configuracion("\r\nTienda Nueva\n", "mxn\n", "$", ""));
+    EXPECT_EQ(logica::obtener_configuracion().nombre, "Tienda Nueva");
+    EXPECT_EQ(conexion::obtener_clave_admin(), "secreta");
+}
+
+TEST_F(Configuracion, ElModeloRechazaSaltosDeLineaYNulosEnSeccionClaveYValor) {
+    conexion::ModeloIni ini;
+    for (const std::string& malo :
+         {std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)}) {
+        EXPECT_THROW(ini.fijar(malo, "clave", "v"), std::invalid_argument);
+        EXPECT_THROW(ini.fijar("s", malo, "v"), std::invalid_argument);
+        EXPECT_THROW(ini.fijar("s", "clave", malo), std::invalid_argument);
+    }
+    EXPECT_TRUE(ini.secciones().empty());
+
+    // Reading stays lenient: a hand-edited line holding a lone CR or a NUL is kept as it is.
+    auto leido = conexion::ModeloIni::desde_texto(std::string("[s]\nk = a\rb\nn = c\0d\n", 20));
+    EXPECT_EQ(leido.valor("s", "k"), "a\rb");
+    EXPECT_EQ(leido.valor("s", "n"), std::string("c\0d", 3));
+}
+
+TEST_F(Configuracion, ValoresConSignosDelFormatoSeLeenComoSeEscribieron) {
+    for (const std::string valor : {"[admin]", ";no es comentario", "#tampoco", "a = b", "=",
+                                    "clave: valor", "[x] = y", "  "}) {
+        SCOPED_TRACE(valor);
+        conexion::ModeloIni ini;
+        ini.fijar("negocio", "logo", valor);
+        ini.fijar("negocio", "siguiente", "queda");
+        auto leido = conexion::ModeloIni::desde_texto(ini.a_texto());
+        EXPECT_EQ(leido.valor("negocio", "logo"), ini.valor("negocio", "logo"));
+        EXPECT_EQ(leido.valor("negocio", "siguiente"), "queda");
+        EXPECT_EQ(leido.secciones().size(), 1u);
+    }
+    ASSERT_TRUE(logica::guardar_configuracion("[admin]", ";MXN", "=", "a = b"));
+    auto config = logica::obtener_configuracion();
+    EXPECT_EQ(config.nombre, "[admin]");
+    EXPECT_EQ(config.moneda, ";MXN");
+    EXPECT_EQ(config.simbolo, "=");
+    EXPECT_EQ(config.logo, "a = b");
+    EXPECT_EQ(conexion::obtener_clave_admin(), std::nullopt);
+    ASSERT_TRUE(logica::guardar_configuracion("N", "MXN", "$", "   "));
+    EXPECT_EQ(logica::obtener_configuracion().logo, "");
+}
+
 }  // namespace
