@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conexion/ini.hpp"
 #include "instalacion.hpp"
 #include "logica/carteras.hpp"
 #include "logica/estadisticas.hpp"
@@ -75,6 +77,10 @@ class Tabla : public benchmark::ConsoleReporter {
             "\n| operacion | programa (ms) | suelo SQL (ms) | razon |\n|---|---:|---:|---:|\n");
         for (const auto& nombre : orden_) {
             double programa = tiempos_[nombre] / 1000.0;
+            if (!tiempos_.contains(nombre + kSufijoSuelo)) {  // a case without a SQL floor
+                std::printf("| %s | %.3f | - | - |\n", nombre.c_str(), programa);
+                continue;
+            }
             double suelo = tiempos_[nombre + kSufijoSuelo] / 1000.0;
             std::printf("| %s | %.3f | %.3f | %.2f |\n", nombre.c_str(), programa, suelo,
                         suelo > 0 ? programa / suelo : 0.0);
@@ -102,6 +108,25 @@ const std::string kPagos =
     "JOIN categorias c ON c.id = p.categoria_id AND c.cuenta_id = p.cuenta_id "
     "LEFT JOIN carteras k ON k.id = p.cartera_id AND k.cuenta_id = p.cuenta_id "
     "WHERE p.cuenta_id = ? AND p.activo = 1 ";
+
+// Reading config.ini, as every settings read does, from a file of 10,000 keys (goal: under
+// 20 ms). It has no SQL floor.
+void registrar_config_grande(const bench::Instalacion& inst) {
+    const auto ruta = inst.base / "config-10000-claves.ini";
+    {
+        std::ofstream archivo(ruta, std::ios::binary);
+        archivo << "[negocio]\nnombre = Tienda\nmoneda = MXN\nsimbolo = $\n";
+        for (int i = 0; i < 10'000; ++i) {
+            archivo << "clave_" << i << " = valor " << i << "\n";
+        }
+        archivo << "[admin]\nmaster_key = x\n";
+    }
+    benchmark::RegisterBenchmark("leer_config_10000_claves", [ruta](benchmark::State& estado) {
+        for (auto _ : estado) {
+            benchmark::DoNotOptimize(conexion::ModeloIni::leer(ruta).valor("admin", "master_key"));
+        }
+    })->Unit(benchmark::kMicrosecond);
+}
 
 void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
     const std::int64_t cuenta = inst.cuenta;
@@ -287,6 +312,7 @@ int main(int argc, char** argv) {
         auto conexion = conexion::conectar();
         Pares pares{conexion->nativo(), {}};
         registrar_todo(pares, instalacion);
+        registrar_config_grande(instalacion);
         Tabla tabla;
         benchmark::RunSpecifiedBenchmarks(&tabla);
         pares.sentencias.clear();

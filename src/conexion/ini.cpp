@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -95,15 +94,27 @@ void comprobar_una_linea(std::string_view texto) {
     }
 }
 
-}  // namespace
-
-std::string recortar(std::string_view texto) {
-    auto inicio = texto.find_first_not_of(kBlancos);
+std::string_view recortada(std::string_view texto) {
+    const auto inicio = texto.find_first_not_of(kBlancos);
     if (inicio == std::string_view::npos) {
         return {};
     }
-    auto fin = texto.find_last_not_of(kBlancos);
-    return std::string(texto.substr(inicio, fin - inicio + 1));
+    return texto.substr(inicio, texto.find_last_not_of(kBlancos) - inicio + 1);
+}
+
+std::size_t hash_de(std::string_view nombre) {
+    return std::hash<std::string_view>{}(nombre);
+}
+
+// A key's hash mixes in its section's position, so one index serves every section.
+std::size_t hash_de(std::size_t seccion, std::string_view clave) {
+    return hash_de(clave) ^ (seccion * 0x9E3779B97F4A7C15ULL);
+}
+
+}  // namespace
+
+std::string recortar(std::string_view texto) {
+    return std::string(recortada(texto));
 }
 
 std::string minusculas_ascii(std::string_view texto) {
@@ -119,34 +130,29 @@ ModeloIni ModeloIni::desde_texto(std::string_view texto) {
         texto.remove_prefix(3);
     }
     ModeloIni modelo;
-    Seccion* actual = nullptr;
-    std::istringstream lineas{std::string(texto)};
-    std::string cruda;
-    while (std::getline(lineas, cruda)) {
-        std::string linea = recortar(cruda);
+    std::size_t actual = kNinguna;
+    while (!texto.empty()) {
+        const auto salto = texto.find('\n');
+        const std::string_view cruda = texto.substr(0, salto);
+        texto.remove_prefix(salto == std::string_view::npos ? texto.size() : salto + 1);
+
+        const std::string_view linea = recortada(cruda);
         if (linea.empty() || linea.front() == '#' || linea.front() == ';') {
             continue;
         }
         if (linea.front() == '[' && linea.back() == ']') {
-            std::string nombre = linea.substr(1, linea.size() - 2);
-            actual = modelo.buscar_seccion(nombre);
-            if (actual == nullptr) {
-                modelo.secciones_.push_back(Seccion{std::move(nombre), {}});
-                actual = &modelo.secciones_.back();
-            }
+            actual = modelo.seccion_o_nueva(linea.substr(1, linea.size() - 2));
             continue;
         }
-        auto separador = linea.find_first_of("=:");
-        if (actual == nullptr || separador == std::string::npos) {
+        const auto separador = linea.find_first_of("=:");
+        if (actual == kNinguna || separador == std::string_view::npos) {
             continue;
         }
-        std::string clave =
-            minusculas_ascii(recortar(std::string_view(linea).substr(0, separador)));
+        std::string clave = minusculas_ascii(recortada(linea.substr(0, separador)));
         if (clave.empty()) {
             continue;
         }
-        modelo.poner(*actual, std::move(clave),
-                     recortar(std::string_view(linea).substr(separador + 1)));
+        modelo.poner(actual, std::move(clave), std::string(recortada(linea.substr(separador + 1))));
     }
     return modelo;
 }
@@ -156,31 +162,51 @@ ModeloIni ModeloIni::leer(const std::filesystem::path& ruta) {
     if (!archivo) {
         return {};
     }
-    std::ostringstream contenido;
-    contenido << archivo.rdbuf();
-    return desde_texto(contenido.str());
+    // One copy of the file in memory: room for it first, when its size is known.
+    std::string contenido;
+    std::error_code sin_tamano;
+    if (const auto largo = std::filesystem::file_size(ruta, sin_tamano); !sin_tamano) {
+        contenido.reserve(static_cast<std::size_t>(largo));
+    }
+    std::array<char, 64 * 1024> trozo;
+    while (archivo.read(trozo.data(), trozo.size()) || archivo.gcount() > 0) {
+        contenido.append(trozo.data(), static_cast<std::size_t>(archivo.gcount()));
+    }
+    return desde_texto(contenido);
 }
 
-ModeloIni::Seccion* ModeloIni::buscar_seccion(std::string_view nombre) {
-    auto it = std::find_if(secciones_.begin(), secciones_.end(),
-                           [&](const Seccion& s) { return s.nombre == nombre; });
-    return it == secciones_.end() ? nullptr : &*it;
+std::size_t ModeloIni::buscar_seccion(std::string_view nombre) const {
+    auto [desde, hasta] = indice_secciones_.equal_range(hash_de(nombre));
+    for (auto it = desde; it != hasta; ++it) {
+        if (secciones_[it->second].nombre == nombre) {
+            return it->second;
+        }
+    }
+    return kNinguna;
 }
 
-const ModeloIni::Seccion* ModeloIni::buscar_seccion(std::string_view nombre) const {
-    return const_cast<ModeloIni*>(this)->buscar_seccion(nombre);
+std::size_t ModeloIni::seccion_o_nueva(std::string_view nombre) {
+    std::size_t posicion = buscar_seccion(nombre);
+    if (posicion == kNinguna) {
+        posicion = secciones_.size();
+        secciones_.push_back(Seccion{std::string(nombre), {}});
+        indice_secciones_.emplace(hash_de(nombre), posicion);
+    }
+    return posicion;
 }
 
 std::optional<std::string> ModeloIni::valor(std::string_view seccion,
                                             std::string_view clave) const {
-    const Seccion* encontrada = buscar_seccion(seccion);
-    if (encontrada == nullptr) {
+    const std::size_t posicion = buscar_seccion(seccion);
+    if (posicion == kNinguna) {
         return std::nullopt;
     }
-    std::string buscada = minusculas_ascii(clave);
-    for (const auto& [nombre, valor] : encontrada->claves) {
-        if (nombre == buscada) {
-            return valor;
+    const std::string buscada = minusculas_ascii(clave);
+    const auto& claves = secciones_[posicion].claves;
+    auto [desde, hasta] = indice_claves_.equal_range(hash_de(posicion, buscada));
+    for (auto it = desde; it != hasta; ++it) {
+        if (claves[it->second].first == buscada) {
+            return claves[it->second].second;
         }
     }
     return std::nullopt;
@@ -190,23 +216,22 @@ void ModeloIni::fijar(std::string_view seccion, std::string_view clave, std::str
     comprobar_una_linea(seccion);
     comprobar_una_linea(clave);
     comprobar_una_linea(valor);
-    Seccion* destino = buscar_seccion(seccion);
-    if (destino == nullptr) {
-        secciones_.push_back(Seccion{std::string(seccion), {}});
-        destino = &secciones_.back();
-    }
     // Trimmed as reading trims it, so the model answers what the written file will.
-    poner(*destino, minusculas_ascii(clave), recortar(valor));
+    poner(seccion_o_nueva(seccion), minusculas_ascii(clave), recortar(valor));
 }
 
-void ModeloIni::poner(Seccion& destino, std::string nombre, std::string valor) {
-    for (auto& par : destino.claves) {
-        if (par.first == nombre) {
-            par.second = std::move(valor);
+void ModeloIni::poner(std::size_t seccion, std::string clave, std::string valor) {
+    auto& claves = secciones_[seccion].claves;
+    const std::size_t hash = hash_de(seccion, clave);
+    auto [desde, hasta] = indice_claves_.equal_range(hash);
+    for (auto it = desde; it != hasta; ++it) {
+        if (claves[it->second].first == clave) {
+            claves[it->second].second = std::move(valor);
             return;
         }
     }
-    destino.claves.emplace_back(std::move(nombre), std::move(valor));
+    indice_claves_.emplace(hash, claves.size());
+    claves.emplace_back(std::move(clave), std::move(valor));
 }
 
 std::string ModeloIni::a_texto() const {

@@ -9,11 +9,16 @@
 // skipped, key lines before the first section and lines that are neither a section, a key nor a
 // comment are ignored, a section given twice is merged into its first place, and a key given
 // twice keeps its first place with the last value (the last word of whoever edited the file).
+//
+// Every section and key is found through an index beside the ordered lists, so reading a file
+// takes time in proportion to its size however many sections and keys it holds.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,13 +51,22 @@ class ModeloIni {
     const std::vector<Seccion>& secciones() const { return secciones_; }
 
   private:
-    // Sets a lower-case key in a section of this model, unchecked: reading keeps whatever a
-    // line of the file holds.
-    void poner(Seccion& destino, std::string nombre, std::string valor);
-    Seccion* buscar_seccion(std::string_view nombre);
-    const Seccion* buscar_seccion(std::string_view nombre) const;
+    static constexpr std::size_t kNinguna = static_cast<std::size_t>(-1);
+
+    // The position of the section of that name, or kNinguna.
+    std::size_t buscar_seccion(std::string_view nombre) const;
+    // The position of the section, added at the end when missing.
+    std::size_t seccion_o_nueva(std::string_view nombre);
+    // Sets a lower-case key in the section at that position, unchecked: reading keeps whatever
+    // a line of the file holds.
+    void poner(std::size_t seccion, std::string clave, std::string valor);
 
     std::vector<Seccion> secciones_;
+    // Hash of a section name → its position; hash of (section position, key) → the key's
+    // position in its section. Entries whose hashes meet are told apart by their names. Positions
+    // rather than pointers, so the model copies and moves freely.
+    std::unordered_multimap<std::size_t, std::size_t> indice_secciones_;
+    std::unordered_multimap<std::size_t, std::size_t> indice_claves_;
 };
 
 // Trims the blanks (space, tab, CR, LF, FF, VT) around a text.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -181,6 +182,26 @@ TEST_F(Configuracion, ValoresConSignosDelFormatoSeLeenComoSeEscribieron) {
     EXPECT_EQ(conexion::obtener_clave_admin(), std::nullopt);
     ASSERT_TRUE(logica::guardar_configuracion("N", "MXN", "$", "   "));
     EXPECT_EQ(logica::obtener_configuracion().logo, "");
+}
+
+TEST_F(Configuracion, LeerUnArchivoGrandeTardaLoQueSuTamano) {
+    // Many keys in one section and many sections: both once cost a search of everything read
+    // so far for every line.
+    std::string claves = "[negocio]\n";
+    std::string secciones;
+    for (int i = 0; i < 60000; ++i) {
+        claves += "clave" + std::to_string(i) + " = valor " + std::to_string(i) + "\n";
+        secciones += "[seccion" + std::to_string(i) + "]\nclave = " + std::to_string(i) + "\n";
+    }
+    for (const std::string* texto : {&claves, &secciones}) {
+        escribir_config(*texto + "[inventario]\ndias_aviso_caducidad = 9\n");
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_EQ(conexion::obtener_dias_aviso_caducidad(), 9);
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1000));
+    }
+    auto ini = conexion::ModeloIni::leer(conexion::RUTA_CONFIG());
+    EXPECT_EQ(ini.secciones().size(), 60001u);
+    EXPECT_EQ(ini.valor("seccion59999", "CLAVE"), "59999");
 }
 
 }  // namespace
