@@ -26,8 +26,12 @@ constexpr milliseconds ESPERA_CONEXION{500};
 // by side, so a client that connects and stays silent holds only its own connection, and only
 // this long; it never delays the next second start.
 constexpr milliseconds ESPERA_PETICION{1000};
-// Connections waiting for their request at one time; more stay in the listen queue.
-constexpr size_t PENDIENTES_MAXIMO = 16;
+// Connections waiting for their request at one time. When the table is full the oldest one is
+// dropped to make room, so silent clients, however many, can never keep a second start out.
+constexpr size_t PENDIENTES_MAXIMO = 256;
+// Connections taken from the listen queue in one round, so that those already accepted get
+// their turn too while many arrive at once.
+constexpr size_t ACEPTADAS_POR_VUELTA = 64;
 // The longest request read in one go; anything but exactly "SHOW" gets no answer.
 constexpr size_t LECTURA_MAXIMA = 16;
 
@@ -61,7 +65,7 @@ SingleInstance::SingleInstance(const std::string& host, int port) : port_(port) 
         ::setsockopt(servidor.get(), SOL_SOCKET, SO_REUSEADDR, &si, sizeof si) != 0 ||
         ::bind(servidor.get(), reinterpret_cast<const sockaddr*>(&*direccion), sizeof *direccion) !=
             0 ||
-        ::listen(servidor.get(), 4) != 0) {
+        ::listen(servidor.get(), SOMAXCONN) != 0) {
         return;
     }
     sockaddr_in ligada{};
@@ -98,13 +102,13 @@ void SingleInstance::close() {
 }
 
 void SingleInstance::_serve() {
-    std::vector<Pendiente> pendientes;
+    std::vector<Pendiente> pendientes;  // in the order they were accepted, oldest first
     std::vector<pollfd> vigilados;
     auto escucha_desde = Reloj::now();  // accepting pauses briefly after a failed accept()
     while (!_closed.load()) {
         auto ahora = Reloj::now();
         std::erase_if(pendientes, [ahora](const Pendiente& p) { return p.limite <= ahora; });
-        const bool escuchar = pendientes.size() < PENDIENTES_MAXIMO && escucha_desde <= ahora;
+        const bool escuchar = escucha_desde <= ahora;
         int espera = milisegundos_hasta(escuchar ? ahora + ESPERA_CONEXION : escucha_desde, ahora);
         vigilados.assign({{_wake.get(), POLLIN, 0},
                           {_server.get(), static_cast<short>(escuchar ? POLLIN : 0), 0}});
@@ -117,33 +121,51 @@ void SingleInstance::_serve() {
         }
         // Each ready connection has its one read, maybe an answer, and is dropped.
         for (size_t i = pendientes.size(); i-- > 0;) {
-            if (vigilados[i + 2].revents != 0) {
-                _answer(pendientes[i].conexion.get());
+            if (vigilados[i + 2].revents != 0 && _answer(pendientes[i].conexion.get())) {
                 pendientes.erase(pendientes.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        if (vigilados[1].revents != 0) {
+        if (vigilados[1].revents == 0) {
+            continue;
+        }
+        // Take what the listen queue holds, a bounded number per round.
+        for (size_t aceptadas = 0; aceptadas < ACEPTADAS_POR_VUELTA; ++aceptadas) {
             Descriptor conexion(::accept4(_server.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (conexion.valid()) {
-                pendientes.push_back({std::move(conexion), Reloj::now() + ESPERA_PETICION});
-            } else if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
-                // Out of descriptors or the like: the connection stays queued and the socket
-                // stays readable, so wait a little instead of spinning on it.
-                escucha_desde = Reloj::now() + milliseconds(100);
+            if (!conexion.valid()) {
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    // Out of descriptors or the like: the connection stays queued and the
+                    // socket stays readable, so wait a little instead of spinning on it.
+                    escucha_desde = Reloj::now() + milliseconds(100);
+                }
+                break;
             }
+            // A second copy sends its request right after connecting; it is often here already.
+            if (_answer(conexion.get())) {
+                continue;
+            }
+            if (pendientes.size() == PENDIENTES_MAXIMO) {
+                pendientes.erase(pendientes.begin());  // the oldest one has said nothing so far
+            }
+            pendientes.push_back({std::move(conexion), Reloj::now() + ESPERA_PETICION});
         }
     }
 }
 
-void SingleInstance::_answer(int conexion) {
+bool SingleInstance::_answer(int conexion) {
     std::array<char, LECTURA_MAXIMA> leido{};
     const ssize_t largo = ::recv(conexion, leido.data(), leido.size(), MSG_DONTWAIT);
-    if (largo <= 0 || std::string_view(leido.data(), static_cast<size_t>(largo)) != PETICION) {
-        return;
+    if (largo < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return false;  // nothing yet: the connection keeps waiting
     }
-    _activation_requested.store(true);
-    // Two bytes on a fresh connection always fit its send buffer; never wait for the peer.
-    enviar_todo(conexion, RESPUESTA, MSG_DONTWAIT);
+    if (largo > 0 && std::string_view(leido.data(), static_cast<size_t>(largo)) == PETICION) {
+        _activation_requested.store(true);
+        // Two bytes on a fresh connection always fit its send buffer; never wait for the peer.
+        enviar_todo(conexion, RESPUESTA, MSG_DONTWAIT);
+    }
+    return true;
 }
 
 }  // namespace single_instance

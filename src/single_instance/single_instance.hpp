@@ -41,7 +41,8 @@ class SingleInstance {
 
   private:
     void _serve();
-    void _answer(int connection);
+    // Reads the request once and answers "SHOW"; false when nothing has arrived yet.
+    bool _answer(int connection);
 
     bool is_primary_ = false;
     int port_ = 0;

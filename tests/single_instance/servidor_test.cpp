@@ -5,11 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,90 @@ struct Mudo {
     }
 };
 
+// `cuantos` clients that connect and never say a word, on a thread of their own until the swarm
+// is destroyed (10 s at most). With `reconectar` each one connects again as soon as the server
+// drops it, and gives up and tries again when its connection is not taken within 50 ms, so the
+// listen queue never rests; without, a dropped client stays gone.
+class Enjambre {
+  public:
+    Enjambre(int port, size_t cuantos, bool reconectar)
+        : hilo_([this, port, cuantos, reconectar] { correr(port, cuantos, reconectar); }) {}
+    ~Enjambre() {
+        parar_ = true;
+        hilo_.join();
+    }
+    Enjambre(const Enjambre&) = delete;
+    Enjambre& operator=(const Enjambre&) = delete;
+
+    // Connections that the server closed so far.
+    size_t soltados() const { return soltados_.load(); }
+
+  private:
+    struct Cliente {
+        Descriptor fd;
+        bool conectado = false;
+        Reloj::time_point desde;
+    };
+
+    static Cliente conectar_sin_esperar(int port) {
+        Cliente cliente{
+            Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)), false,
+            Reloj::now()};
+        sockaddr_in direccion{};
+        direccion.sin_family = AF_INET;
+        direccion.sin_port = htons(static_cast<uint16_t>(port));
+        direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        cliente.conectado = ::connect(cliente.fd.get(), reinterpret_cast<sockaddr*>(&direccion),
+                                      sizeof direccion) == 0;
+        return cliente;
+    }
+
+    void correr(int port, size_t cuantos, bool reconectar) {
+        std::vector<Cliente> clientes;
+        std::vector<pollfd> vigilados(cuantos);
+        for (size_t i = 0; i < cuantos; ++i) {
+            clientes.push_back(conectar_sin_esperar(port));
+        }
+        for (const auto fin = Reloj::now() + 10s; !parar_ && Reloj::now() < fin;) {
+            for (size_t i = 0; i < cuantos; ++i) {
+                Cliente& c = clientes[i];
+                if (reconectar &&
+                    (!c.fd.valid() || (!c.conectado && Reloj::now() - c.desde > 50ms))) {
+                    c = conectar_sin_esperar(port);
+                }
+                // A negative fd is skipped by poll().
+                vigilados[i] = {c.fd.get(), static_cast<short>(c.conectado ? POLLIN : POLLOUT), 0};
+            }
+            if (::poll(vigilados.data(), vigilados.size(), 10) <= 0) {
+                continue;
+            }
+            for (size_t i = 0; i < cuantos; ++i) {
+                Cliente& c = clientes[i];
+                if (vigilados[i].revents == POLLOUT) {
+                    c.conectado = true;
+                } else if (vigilados[i].revents != 0) {  // closed by the server, or refused
+                    c.fd.reset();
+                    c.conectado = false;
+                    ++soltados_;
+                }
+            }
+        }
+    }
+
+    std::atomic<bool> parar_{false};
+    std::atomic<size_t> soltados_{0};
+    std::thread hilo_;
+};
+
+// The time that a second start takes to be answered; no value when it is not answered.
+std::optional<std::chrono::milliseconds> tiempo_de_show(int port) {
+    const auto inicio = Reloj::now();
+    if (!activate_existing_instance("127.0.0.1", port, 1.0)) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - inicio);
+}
+
 TEST(Guardia, PrimeraCopiaContestaOkYElAvisoSeTomaUnaVez) {
     SingleInstance guardia("127.0.0.1", 0);
     ASSERT_TRUE(guardia.is_primary());
@@ -126,6 +213,40 @@ TEST(Guardia, UnClienteMudoNoDetieneAlSiguiente) {
 
     // The silent one is dropped after its own second, unanswered.
     EXPECT_EQ(respuesta(mudo.get(), 3s), "");
+}
+
+TEST(Guardia, DoscientosClientesMudosQueReconectanNoRetrasanUnShow) {
+    SingleInstance guardia("127.0.0.1", 0);
+    ASSERT_TRUE(guardia.is_primary());
+    const Enjambre enjambre(guardia.port(), 200, true);
+    std::this_thread::sleep_for(300ms);  // the swarm fills the server's table first
+
+    // Spread over more than the 1 s each silent connection may hold, so that the second starts
+    // also meet the moments when the swarm is dropped and reconnects.
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto tardo = tiempo_de_show(guardia.port());
+        ASSERT_TRUE(tardo.has_value());
+        EXPECT_LT(*tardo, 200ms);
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_TRUE(guardia.poll_activation());
+    EXPECT_GT(enjambre.soltados(), 0u);  // the silent ones were dropped after their second
+}
+
+TEST(Guardia, ConLaTablaLlenaSeSueltaAlMudoMasAntiguo) {
+    SingleInstance guardia("127.0.0.1", 0);
+    ASSERT_TRUE(guardia.is_primary());
+    // More silent connections than the server holds at once, none of which reconnects.
+    const Enjambre enjambre(guardia.port(), 400, false);
+    std::this_thread::sleep_for(300ms);
+
+    const auto tardo = tiempo_de_show(guardia.port());
+    ASSERT_TRUE(tardo.has_value());
+    EXPECT_LT(*tardo, 200ms);
+    EXPECT_TRUE(guardia.poll_activation());
+    // Room was made by dropping silent ones, well before their own second ran out.
+    EXPECT_GE(enjambre.soltados(), 400u - 256u);
 }
 
 TEST(Guardia, SegundaGuardiaEnElMismoPuertoEsSecundaria) {
