@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -184,9 +186,16 @@ TEST_F(Configuracion, ValoresConSignosDelFormatoSeLeenComoSeEscribieron) {
     EXPECT_EQ(logica::obtener_configuracion().logo, "");
 }
 
+// Processor time of this thread, which other work on the machine barely changes.
+std::chrono::nanoseconds tiempo_de_cpu() {
+    timespec ahora{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ahora);
+    return std::chrono::seconds(ahora.tv_sec) + std::chrono::nanoseconds(ahora.tv_nsec);
+}
+
 TEST_F(Configuracion, LeerUnArchivoGrandeTardaLoQueSuTamano) {
     // Many keys in one section and many sections: both once cost a search of everything read
-    // so far for every line.
+    // so far for every line (several seconds for these files; now a few tens of milliseconds).
     std::string claves = "[negocio]\n";
     std::string secciones;
     for (int i = 0; i < 60000; ++i) {
@@ -195,9 +204,9 @@ TEST_F(Configuracion, LeerUnArchivoGrandeTardaLoQueSuTamano) {
     }
     for (const std::string* texto : {&claves, &secciones}) {
         escribir_config(*texto + "[inventario]\ndias_aviso_caducidad = 9\n");
-        const auto inicio = std::chrono::steady_clock::now();
+        const auto inicio = tiempo_de_cpu();
         EXPECT_EQ(conexion::obtener_dias_aviso_caducidad(), 9);
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1000));
+        EXPECT_LT(tiempo_de_cpu() - inicio, std::chrono::milliseconds(1000));
     }
     auto ini = conexion::ModeloIni::leer(conexion::RUTA_CONFIG());
     EXPECT_EQ(ini.secciones().size(), 60001u);
