@@ -52,7 +52,7 @@ TEST_F(Ventas, VentaConDescuentoYCostoRealDeLosLotes) {
     EXPECT_EQ(a[3].texto(), "ingreso");
     EXPECT_EQ(a[4].texto(), "Venta");
     EXPECT_TRUE(a[5].nulo());
-    EXPECT_TRUE(a[6].nulo());
+    EXPECT_EQ(a[6].entero_opt(), cartera_principal(cuenta_));
 }
 
 TEST_F(Ventas, DescuentoDesdeCeroHastaAntesDeCien) {
