@@ -1,5 +1,6 @@
 #include "app/pantallas.hpp"
 
+#include "app/pantalla_metas_ahorro.hpp"
 #include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
@@ -15,7 +16,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", nullptr},
     {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
-    {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
+    {"🎯  Metas de ahorro", "metas_ahorro", &metas_ahorro},
     {"🏷  Categorías", "agregar_categoria", nullptr},
     {"⚙  Editar", "editar", nullptr},
     {"👤  Perfil", "entrarPerfil", nullptr},
