@@ -1,6 +1,7 @@
 #include "app/pantallas.hpp"
 
 #include "app/pantalla_metas_ahorro.hpp"
+#include "app/pantalla_pagos_recurrentes.hpp"
 #include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
@@ -15,7 +16,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"📊  Estadísticas", "estadisticas", nullptr},
     {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", nullptr},
-    {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
+    {"🔁  Pagos recurrentes", "pagos_recurrentes", &pagos_recurrentes},
     {"🎯  Metas de ahorro", "metas_ahorro", &metas_ahorro},
     {"🏷  Categorías", "agregar_categoria", nullptr},
     {"⚙  Editar", "editar", nullptr},
