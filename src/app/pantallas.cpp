@@ -1,5 +1,6 @@
 #include "app/pantallas.hpp"
 
+#include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
 namespace app {
@@ -11,7 +12,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"⬇  Egreso", "egreso", nullptr},
     {"📄  Historial", "historial", nullptr},
     {"📊  Estadísticas", "estadisticas", nullptr},
-    {"💸  Presupuestos", "presupuestos", nullptr},
+    {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", nullptr},
     {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
     {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
