@@ -2,15 +2,18 @@
 // the current $DISPLAY, signed in to an account of 100,000 movements, and every screen of the
 // navigation table timed from the call that opens it until Tk is idle with everything drawn.
 //
-//   fondara_bench_pantallas [builds per screen, 9 by default]
+//   fondara_bench_pantallas [--cpu] [builds per screen, 9 by default]
 //
 // Prints one line per screen: its builder's name and the median of its builds in milliseconds.
-// Screens whose builder does not exist yet are left out.
+// Screens whose builder does not exist yet are left out. With --cpu the time counted is this
+// process's processor time instead of the time on the wall clock: on a machine busy with other
+// work it shows what the screen itself costs, though not the X server's share of drawing it.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
@@ -91,18 +94,24 @@ double mediana(std::vector<double> valores) {
     return n % 2 ? valores[n / 2] : (valores[n / 2 - 1] + valores[n / 2]) / 2;
 }
 
-double medir(const Pantalla& pantalla, int builds, tk::Interprete& tk) {
-    using reloj = std::chrono::steady_clock;
+// Milliseconds on the wall clock, or of this process's processor time.
+double ahora_ms(bool cpu) {
+    timespec t{};
+    clock_gettime(cpu ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double medir(const Pantalla& pantalla, int builds, bool cpu, tk::Interprete& tk) {
     // The first build fills the caches (fonts, the database's pages) that every later visit
     // finds warm.
     pantalla.abrir();
     hasta_quedar_libre(tk);
     std::vector<double> tiempos;
     for (int i = 0; i < builds; ++i) {
-        auto inicio = reloj::now();
+        double inicio = ahora_ms(cpu);
         pantalla.abrir();
         hasta_quedar_libre(tk);
-        tiempos.push_back(std::chrono::duration<double, std::milli>(reloj::now() - inicio).count());
+        tiempos.push_back(ahora_ms(cpu) - inicio);
     }
     return mediana(std::move(tiempos));
 }
@@ -110,9 +119,11 @@ double medir(const Pantalla& pantalla, int builds, tk::Interprete& tk) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int builds = argc > 1 ? std::atoi(argv[1]) : kBuildsPorDefecto;
+    bool cpu = argc > 1 && std::strcmp(argv[1], "--cpu") == 0;
+    int primero = cpu ? 2 : 1;
+    int builds = argc > primero ? std::atoi(argv[primero]) : kBuildsPorDefecto;
     if (builds < 1) {
-        std::fprintf(stderr, "uso: %s [builds por pantalla, 1 o mas]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [--cpu] [builds por pantalla, 1 o mas]\n", argv[0]);
         return 2;
     }
     std::fprintf(stderr, "Generando la instalacion grande...\n");
@@ -122,7 +133,7 @@ int main(int argc, char** argv) {
         abrir_ventana(instalacion);
         tk::Interprete& tk = *app::app().tk;
         for (const Pantalla& pantalla : pantallas()) {
-            std::printf("%s %.1f\n", pantalla.nombre.c_str(), medir(pantalla, builds, tk));
+            std::printf("%s %.1f\n", pantalla.nombre.c_str(), medir(pantalla, builds, cpu, tk));
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {
