@@ -1,5 +1,7 @@
 #include "app/pantallas.hpp"
 
+#include "app/categorias.hpp"
+#include "app/cuentas_carteras.hpp"
 #include "app/editar.hpp"
 #include "app/historial.hpp"
 #include "app/ingreso_egreso.hpp"
@@ -15,10 +17,10 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"📄  Historial", "historial", &historial},
     {"📊  Estadísticas", "estadisticas", nullptr},
     {"💸  Presupuestos", "presupuestos", nullptr},
-    {"🏦  Cuentas", "cuentas_carteras", nullptr},
+    {"🏦  Cuentas", "cuentas_carteras", &cuentas_carteras},
     {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
     {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
-    {"🏷  Categorías", "agregar_categoria", nullptr},
+    {"🏷  Categorías", "agregar_categoria", &agregar_categoria},
     {"⚙  Editar", "editar", &editar},
     {"👤  Perfil", "entrarPerfil", nullptr},
 }};

@@ -95,7 +95,9 @@ void Libro::elegir_fila(const tk::Widget& lista, int fila) {
 }
 
 std::string Libro::enfocado() {
-    return tk().llamar({"focus"}).texto();
+    // The window's own focus: tests that run side by side share one display, and only one of
+    // them holds its keyboard focus.
+    return tk().llamar({"focus", "-lastfor", "."}).texto();
 }
 
 std::int64_t Libro::contar(const std::string& sql, const conexion::Parametros& p) {

@@ -29,6 +29,7 @@ class Libro : public Interfaz {
     std::vector<std::string> columna(const tk::Widget& tabla, const std::string& columna);
     std::vector<std::string> filas_lista(const tk::Widget& lista);
     void elegir_fila(const tk::Widget& lista, int fila);
+    // The widget that has, or gets when the window is focused, the keyboard focus.
     std::string enfocado();
     std::int64_t contar(const std::string& sql, const conexion::Parametros& p = {});
 
