@@ -78,7 +78,6 @@ void agregar_categoria() {
     p->categorias_exis.bind("<<ListboxSelect>>",
                             [p](const tk::Evento&) { seleccionar_categoria(*p); });
     p->categorias_data = llenar_lista_categorias(p->categorias_exis);
-    enfocar(p->entry_cat);
 }
 
 void seleccionar_categoria(const PantallaCategorias& p) {

@@ -140,7 +140,6 @@ void cuentas_carteras() {
     }
 
     dibujar_tarjetas(p->area_tarjetas, filas);
-    enfocar(p->entry_nombre);
 }
 
 void refrescar_carteras(const PantallaCarteras& p) {

@@ -117,7 +117,6 @@ void ventanaEditarCuenta() {
     if (!datos.empty()) {
         poner(c->entryNombre, datos.front().nombre);
     }
-    enfocar(c->entryNombre);
 }
 
 void editarCuentaFin(const EditarCuenta& c) {
@@ -183,7 +182,6 @@ void ventanaEditarMovimientos() {
     m->labelErrorEditarMovimiento = alerta_bajo(dentro);
 
     m->categorias_data = llenar_lista_categorias(m->listaMovimiento);
-    enfocar(m->idDelMovimiento);
 }
 
 void cargarUnMovimiento(const EditarMovimiento& m) {

@@ -47,7 +47,6 @@ void historial() {
     tarjeta.card.pack({"-fill", "both", "-expand", 1});
     h->historial_wrap = tarjeta.interior;
     actualizar_historial(*h);
-    enfocar(h->historial_busqueda);
 }
 
 void actualizar_historial(Historial& h, bool cargar_mas) {
@@ -103,7 +102,6 @@ void eliminar_registro() {
         {.comando = [entry_r, alerta] { eliminar_fin(entry_r, alerta); }, .tipo = "peligro"})
         .pack({"-anchor", "w"});
     alerta.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({12, 0})});
-    enfocar(entry_r);
 }
 
 void eliminar_fin(const tk::Widget& entry_r, const tk::Widget& label_err_el) {

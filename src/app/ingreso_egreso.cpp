@@ -120,7 +120,6 @@ void construir(const ClaseEntrada& clase) {
     f->alerta.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({14, 0})});
 
     f->categorias_data = llenar_lista_categorias(f->lista);
-    enfocar(f->nombre);
 }
 
 }  // namespace

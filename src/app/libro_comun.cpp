@@ -79,8 +79,4 @@ std::optional<std::size_t> fila_elegida(const tk::Widget& lista) {
     return static_cast<std::size_t>(std::stoul(elegidas.front().texto()));
 }
 
-void enfocar(const tk::Widget& campo) {
-    campo.tk().llamar({"focus", campo.ruta()});
-}
-
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the ledger screens share (entry, history, deletion, editing, categories, wallets):
-// cards with an inner margin, the category list box and the focus of a form's first field.
+// cards with an inner margin and the category list box.
 
 #include <cstddef>
 #include <optional>
@@ -35,8 +35,5 @@ std::vector<logica::Categoria> llenar_lista_categorias(const tk::Widget& lista);
 
 // The selected row of a list box, if any.
 std::optional<std::size_t> fila_elegida(const tk::Widget& lista);
-
-// Gives the keyboard focus to a screen's first field.
-void enfocar(const tk::Widget& campo);
 
 }  // namespace app

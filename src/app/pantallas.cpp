@@ -5,6 +5,7 @@
 #include "app/editar.hpp"
 #include "app/historial.hpp"
 #include "app/ingreso_egreso.hpp"
+#include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
 namespace app {
@@ -16,7 +17,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"⬇  Egreso", "egreso", &egreso},
     {"📄  Historial", "historial", &historial},
     {"📊  Estadísticas", "estadisticas", nullptr},
-    {"💸  Presupuestos", "presupuestos", nullptr},
+    {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", &cuentas_carteras},
     {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
     {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
