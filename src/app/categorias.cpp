@@ -44,7 +44,7 @@ void agregar_categoria() {
     tk::Widget contenedor = tk::crear(frame, "frame", {"-bg", estilos::fondo(frame)});
     contenedor.pack({"-fill", "both", "-expand", 1});
 
-    Tarjeta izquierda = crear_tarjeta(contenedor, 320, 18, 18);
+    TarjetaInterior izquierda = crear_tarjeta_fija(contenedor, 320, 18, 18);
     izquierda.card.pack({"-side", "left", "-fill", "y", "-padx", Obj::lista({0, 16})});
     estilos::crear_label(izquierda.interior, "Categorías existentes", {.tipo = "seccion"})
         .pack({"-anchor", "w", "-pady", Obj::lista({0, 10})});
@@ -53,7 +53,7 @@ void agregar_categoria() {
     lista.marco.pack({"-fill", "both", "-expand", 1});
     p->categorias_exis = lista.lista;
 
-    Tarjeta derecha = crear_tarjeta(contenedor, 340, 22, 22);
+    TarjetaInterior derecha = crear_tarjeta_fija(contenedor, 340, 22, 22);
     derecha.card.pack({"-side", "left", "-fill", "y"});
     const tk::Widget& form = derecha.interior;
     estilos::crear_label(form, "Nueva categoría", {.tipo = "seccion"})

@@ -18,16 +18,9 @@ using tk::Obj;
 
 constexpr int NAV_CUENTAS = 6;
 
-tk::Widget selector(const tk::Widget& parent, const tk::Variable& variable,
-                    const std::vector<Obj>& opciones, int ancho) {
-    return tk::crear(parent, "ttk::combobox",
-                     {"-textvariable", variable.nombre(), "-state", "readonly", "-width", ancho,
-                      "-values", Obj::lista(opciones), "-font", estilos::fuente("cuerpo")});
-}
-
 // A card with its section title and the row of controls under it.
 tk::Widget tarjeta_formulario(const tk::Widget& parent, const char* titulo) {
-    Tarjeta t = crear_tarjeta(parent, std::nullopt, 18, 14);
+    TarjetaInterior t = crear_tarjeta(parent, 18, 14);
     t.card.pack({"-fill", "x", "-pady", Obj::lista({0, 16})});
     estilos::crear_label(t.interior, titulo, {.tipo = "seccion"})
         .pack({"-anchor", "w", "-pady", Obj::lista({0, 8})});
@@ -57,7 +50,7 @@ void dibujar_tarjetas(const tk::Widget& area, const std::vector<logica::CarteraC
     }
     bool primera = true;
     for (const logica::CarteraConSaldo& c : filas) {
-        Tarjeta t = crear_tarjeta(area, std::nullopt, 16, 12);
+        TarjetaInterior t = crear_tarjeta(area, 16, 12);
         t.card.pack({"-fill", "x", "-pady", Obj::lista({primera ? 0 : 8, 0})});
         primera = false;
         estilos::crear_label(t.interior, c.nombre, {.tipo = "cuerpo_bold"}).pack({"-side", "left"});
@@ -94,7 +87,7 @@ void cuentas_carteras() {
     const tk::Widget& frame = app().shell.frame;
     encabezado_seccion(frame, "Cuentas y carteras",
                        "Separa el dinero por efectivo, banco, débito, crédito o ahorro.");
-    auto p = std::make_shared<PantallaCarteras>(*app().tk);
+    auto p = std::make_shared<PantallaCarteras>();
     // One read serves the cards and the transfer choices.
     std::vector<logica::CarteraConSaldo> filas = leer_filas();
 
@@ -107,8 +100,10 @@ void cuentas_carteras() {
         estilos::crear_campo_formulario(fila, "Nombre (por ejemplo: Banco)", 30);
     p->entry_nombre = nombre.entry;
     al_pie(nombre.contenedor);
-    std::vector<Obj> tipos(logica::TIPOS_CARTERA.begin(), logica::TIPOS_CARTERA.end());
-    al_pie(selector(fila, p->tipo_var, tipos, 16));
+    p->lista_tipo = crear_lista_fija(
+        fila, std::vector<std::string>(logica::TIPOS_CARTERA.begin(), logica::TIPOS_CARTERA.end()),
+        16, "efectivo");
+    al_pie(p->lista_tipo);
     al_pie(estilos::crear_boton(fila, "Agregar",
                                 {.comando = [p] { guardar_cartera(*p); }, .ancho = 12}),
            0);
@@ -119,24 +114,27 @@ void cuentas_carteras() {
         "La transferencia cambia los saldos de las carteras, pero no cuenta como ingreso ni gasto.",
         {.tipo = "pequeno", .fg = COLORES.texto_secundario})
         .pack({"-anchor", "w", "-pady", Obj::lista({0, 10})});
-    std::vector<Obj> opciones;
+    std::vector<std::string> textos;
+    std::vector<std::int64_t> ids;
     for (const logica::CarteraConSaldo& c : filas) {
-        std::string texto = c.nombre + " · " + _dinero(c.saldo);
-        opciones.emplace_back(texto);
-        p->opciones_transferencia[texto] = c.id;
+        textos.push_back(c.nombre + " · " + _dinero(c.saldo));
+        ids.push_back(c.id);
     }
     tk::Widget fila_mover = fila_de(mover);
-    al_pie(selector(fila_mover, p->origen_var, opciones, 24));
-    al_pie(selector(fila_mover, p->destino_var, opciones, 24));
+    for (Eleccion* eleccion : {&p->origen, &p->destino}) {
+        *eleccion = Eleccion(fila_mover, 24);
+        eleccion->opciones(textos, ids);
+        al_pie(eleccion->lista());
+    }
     estilos::CampoFormulario monto = estilos::crear_campo_formulario(fila_mover, "Monto", 14);
     p->entry_monto = monto.entry;
     al_pie(monto.contenedor);
     al_pie(estilos::crear_boton(fila_mover, "Transferir",
                                 {.comando = [p] { transferir(*p); }, .ancho = 13}),
            0);
-    if (opciones.size() >= 2) {
-        p->origen_var.set(opciones[0].texto());
-        p->destino_var.set(opciones[1].texto());
+    if (ids.size() >= 2) {
+        p->origen.elegir(ids[0]);
+        p->destino.elegir(ids[1]);
     }
 
     dibujar_tarjetas(p->area_tarjetas, filas);
@@ -152,7 +150,8 @@ void guardar_cartera(const PantallaCarteras& p) {
         dialogos().error("Nombre invalido", "Escribe un nombre para la cuenta.");
         return;
     }
-    if (!logica::crear_cartera(app().cuenta_id_actual.value_or(0), nombre, p.tipo_var.get())) {
+    if (!logica::crear_cartera(app().cuenta_id_actual.value_or(0), nombre,
+                               texto_entrada(p.lista_tipo))) {
         dialogos().error("No se pudo crear",
                          "Revisa el tipo de cuenta y que el nombre no este repetido.");
         return;
@@ -162,17 +161,16 @@ void guardar_cartera(const PantallaCarteras& p) {
 }
 
 void transferir(const PantallaCarteras& p) {
-    auto origen = p.opciones_transferencia.find(p.origen_var.get());
-    auto destino = p.opciones_transferencia.find(p.destino_var.get());
-    std::optional<double> monto = _monto_ingresado(p.entry_monto.llamar({"get"}).texto());
-    if (origen == p.opciones_transferencia.end() || destino == p.opciones_transferencia.end() ||
-        origen->second == destino->second || !monto) {
+    std::optional<std::int64_t> origen = p.origen.elegido();
+    std::optional<std::int64_t> destino = p.destino.elegido();
+    std::optional<double> monto = _monto_ingresado(texto_entrada(p.entry_monto));
+    if (!origen || !destino || *origen == *destino || !monto) {
         dialogos().error("Transferencia invalida",
                          "Elige dos carteras distintas y escribe un monto mayor que cero.");
         return;
     }
-    if (!logica::transferir_entre_carteras(app().cuenta_id_actual.value_or(0), origen->second,
-                                           destino->second, *monto)) {
+    if (!logica::transferir_entre_carteras(app().cuenta_id_actual.value_or(0), *origen, *destino,
+                                           *monto)) {
         dialogos().error("No se pudo transferir",
                          "Verifica que las dos carteras pertenezcan a tu cuenta.");
         return;

@@ -2,23 +2,18 @@
 // The wallets screen: a card per active wallet with its balance, a form that adds a wallet
 // and one that moves money from one wallet to another.
 
-#include <cstdint>
-#include <map>
 #include <string>
 
-#include "tk/recursos.hpp"
+#include "app/piezas_planes.hpp"
 #include "tk/widget.hpp"
 
 namespace app {
 
-// The screen on view. The transfer choices map "{nombre} · {saldo}" to the wallet id; they
-// are made once, when the screen is built.
+// The screen on view. The transfer choices, "{nombre} · {saldo}" standing for the wallet, are
+// made once, when the screen is built.
 struct PantallaCarteras {
-    explicit PantallaCarteras(tk::Interprete& tk)
-        : tipo_var(tk, "efectivo"), origen_var(tk), destino_var(tk) {}
-    tk::Widget area_tarjetas, entry_nombre, entry_monto;
-    tk::Variable tipo_var, origen_var, destino_var;
-    std::map<std::string, std::int64_t> opciones_transferencia;
+    tk::Widget area_tarjetas, entry_nombre, lista_tipo, entry_monto;
+    Eleccion origen, destino;
 };
 
 void cuentas_carteras();

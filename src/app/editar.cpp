@@ -64,12 +64,7 @@ std::string minusculas_ascii(std::string texto) {
 }
 
 std::string leer(const tk::Widget& entrada) {
-    return recortar(entrada.llamar({"get"}).texto());
-}
-
-void poner(const tk::Widget& entrada, const std::string& texto) {
-    entrada.llamar({"delete", 0, "end"});
-    entrada.llamar({"insert", 0, texto});
+    return recortar(texto_entrada(entrada));
 }
 
 }  // namespace
@@ -106,7 +101,7 @@ void ventanaEditarCuenta() {
     const tk::Widget& frame = app().shell.frame;
     encabezado_seccion(frame, "Editar cuenta", "Actualiza tus datos personales");
 
-    Tarjeta tarjeta = crear_tarjeta(frame, 420, 24, 22);
+    TarjetaInterior tarjeta = crear_tarjeta_fija(frame, 420, 24, 22);
     tarjeta.card.pack({"-anchor", "w"});
     auto c = std::make_shared<EditarCuenta>();
     c->entryNombre = campo(tarjeta.interior, "Nombre", 14);
@@ -115,7 +110,7 @@ void ventanaEditarCuenta() {
     botones_guardar(tarjeta.interior, [c] { editarCuentaFin(*c); });
     c->labelErrorEditarCuenta = alerta_bajo(tarjeta.interior);
     if (!datos.empty()) {
-        poner(c->entryNombre, datos.front().nombre);
+        poner_texto(c->entryNombre, datos.front().nombre);
     }
 }
 
@@ -142,11 +137,11 @@ void ventanaEditarMovimientos() {
     const tk::Widget& frame = app().shell.frame;
     encabezado_seccion(frame, "Editar movimientos", "Busca un movimiento por id y modificalo");
 
-    Tarjeta tabla = crear_tarjeta(frame, std::nullopt, 14, 14);
+    TarjetaInterior tabla = crear_tarjeta(frame, 14, 14);
     tabla.card.pack({"-fill", "both", "-expand", 1, "-pady", Obj::lista({0, 16})});
     cargar_tabla_en(tabla.interior);
 
-    Tarjeta form = crear_tarjeta(frame, std::nullopt, 22, 20);
+    TarjetaInterior form = crear_tarjeta(frame, 22, 20);
     form.card.pack({"-fill", "x"});
     const tk::Widget& dentro = form.interior;
     auto m = std::make_shared<EditarMovimiento>();
@@ -198,10 +193,10 @@ void cargarUnMovimiento(const EditarMovimiento& m) {
         return;
     }
     const logica::Movimiento& mov = encontrado.front();
-    poner(m.entryNombreEditarMovimiento, mov.nombre);
-    poner(m.entryComentarioEditarMovimiento, mov.comentario);
-    poner(m.entryCantidadEditarMovimiento, texto_cantidad(mov.cantidad));
-    poner(m.entryTipoEditarMovimiento, mov.tipo);
+    poner_texto(m.entryNombreEditarMovimiento, mov.nombre);
+    poner_texto(m.entryComentarioEditarMovimiento, mov.comentario);
+    poner_texto(m.entryCantidadEditarMovimiento, texto_cantidad(mov.cantidad));
+    poner_texto(m.entryTipoEditarMovimiento, mov.tipo);
     estilos::set_alerta(m.labelErrorEditarMovimiento, "Movimiento cargado", "info");
 }
 

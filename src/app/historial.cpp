@@ -43,7 +43,7 @@ void historial() {
     busqueda.contenedor.pack(
         {"-side", "left", "-fill", "x", "-expand", 1, "-padx", Obj::lista({0, 10})});
 
-    Tarjeta tarjeta = crear_tarjeta(frame, std::nullopt, 14, 14);
+    TarjetaInterior tarjeta = crear_tarjeta(frame, 14, 14);
     tarjeta.card.pack({"-fill", "both", "-expand", 1});
     h->historial_wrap = tarjeta.interior;
     actualizar_historial(*h);
@@ -86,11 +86,11 @@ void eliminar_registro() {
     const tk::Widget& frame = app().shell.frame;
     encabezado_seccion(frame, "Eliminar registro", "Ubica el id en la tabla y eliminalo");
 
-    Tarjeta tabla = crear_tarjeta(frame, std::nullopt, 14, 14);
+    TarjetaInterior tabla = crear_tarjeta(frame, 14, 14);
     tabla.card.pack({"-fill", "both", "-expand", 1, "-pady", Obj::lista({0, 16})});
     cargar_tabla_en(tabla.interior);
 
-    Tarjeta form = crear_tarjeta(frame, 420, 22, 18);
+    TarjetaInterior form = crear_tarjeta_fija(frame, 420, 22, 18);
     form.card.pack({"-anchor", "w"});
     estilos::CampoFormulario id =
         estilos::crear_campo_formulario(form.interior, "Id del registro a eliminar");

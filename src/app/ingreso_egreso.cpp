@@ -92,7 +92,7 @@ void construir(const ClaseEntrada& clase) {
     encabezado_seccion(frame, clase.titulo, clase.subtitulo);
 
     auto f = std::make_shared<FormularioEntrada>(clase, *app().tk);
-    Tarjeta tarjeta = crear_tarjeta(frame, 440, 24, 22);
+    TarjetaInterior tarjeta = crear_tarjeta_fija(frame, 440, 24, 22);
     tarjeta.card.pack({"-anchor", "w"});
     const tk::Widget& dentro = tarjeta.interior;
 

@@ -11,20 +11,14 @@ using tk::Obj;
 
 }  // namespace
 
-Tarjeta crear_tarjeta(const tk::Widget& parent, std::optional<int> ancho, int margen_x,
-                      int margen_y) {
+TarjetaInterior crear_tarjeta_fija(const tk::Widget& parent, int ancho, int padx, int pady) {
     tk::Widget card = estilos::crear_card(parent, ancho);
     tk::Widget interior = tk::crear(card, "frame", {"-bg", estilos::fondo(card)});
-    if (!ancho) {
-        interior.pack({"-fill", "both", "-expand", 1, "-padx", margen_x, "-pady", margen_y});
-        return {card, interior};
-    }
-    // A card of fixed width and free height: the grid keeps the column at the card's width
-    // (less its 1-pixel ring) while the row follows the content.
-    interior.grid(
-        {"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", margen_x, "-pady", margen_y});
+    // The grid keeps the column at the card's width (less its 1-pixel ring) while the row
+    // follows the content.
+    interior.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", padx, "-pady", pady});
     card.tk().llamar(
-        {"grid", "columnconfigure", card.ruta(), 0, "-minsize", *ancho - 2, "-weight", 1});
+        {"grid", "columnconfigure", card.ruta(), 0, "-minsize", ancho - 2, "-weight", 1});
     card.tk().llamar({"grid", "rowconfigure", card.ruta(), 0, "-weight", 1});
     return {card, interior};
 }

@@ -6,20 +6,15 @@
 #include <optional>
 #include <vector>
 
+#include "app/piezas_planes.hpp"
 #include "logica/categorias.hpp"
 #include "tk/widget.hpp"
 
 namespace app {
 
-// A card and the frame inside it, `margen_x` and `margen_y` pixels from its ring. With `ancho`
-// the card is exactly that wide and as tall as its content; without it, it takes what its
-// content needs. The caller places the card and builds into `interior`.
-struct Tarjeta {
-    tk::Widget card;
-    tk::Widget interior;
-};
-Tarjeta crear_tarjeta(const tk::Widget& parent, std::optional<int> ancho, int margen_x,
-                      int margen_y);
+// Like crear_tarjeta, but exactly `ancho` pixels wide whatever its content asks, and as tall
+// as its content. The caller places the card and builds into `interior`.
+TarjetaInterior crear_tarjeta_fija(const tk::Widget& parent, int ancho, int padx, int pady);
 
 // A single-selection list box of `filas` rows in a framed well of the input colour, with a
 // 6-pixel margin. The caller places `marco`.

@@ -5,6 +5,8 @@
 #include "app/editar.hpp"
 #include "app/historial.hpp"
 #include "app/ingreso_egreso.hpp"
+#include "app/pantalla_metas_ahorro.hpp"
+#include "app/pantalla_pagos_recurrentes.hpp"
 #include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
@@ -19,8 +21,8 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"📊  Estadísticas", "estadisticas", nullptr},
     {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", &cuentas_carteras},
-    {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
-    {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
+    {"🔁  Pagos recurrentes", "pagos_recurrentes", &pagos_recurrentes},
+    {"🎯  Metas de ahorro", "metas_ahorro", &metas_ahorro},
     {"🏷  Categorías", "agregar_categoria", &agregar_categoria},
     {"⚙  Editar", "editar", &editar},
     {"👤  Perfil", "entrarPerfil", nullptr},
