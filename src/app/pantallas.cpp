@@ -1,5 +1,6 @@
 #include "app/pantallas.hpp"
 
+#include "app/estadisticas.hpp"
 #include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
@@ -11,7 +12,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"⬆  Ingreso", "ingreso", nullptr},
     {"⬇  Egreso", "egreso", nullptr},
     {"📄  Historial", "historial", nullptr},
-    {"📊  Estadísticas", "estadisticas", nullptr},
+    {"📊  Estadísticas", "estadisticas", &estadisticas},
     {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", nullptr},
     {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
@@ -26,11 +27,6 @@ const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
     {"ventanaEditarCuenta", nullptr},
     {"ventanaEditarMovimientos", nullptr},
 }};
-
-void panel_inicio() {
-    limpiar_frame();
-    resaltar_nav(0);
-}
 
 void eliminar_registro() {}
 
