@@ -54,11 +54,21 @@ void mostrar_grafica(const CanvasGrafica& grafica) {
 }
 
 void mostrar_gastos_por_categoria(const CanvasGrafica& grafica) {
-    grafica_gastos_por_categoria(*grafica.figura, gastos_por_categoria());
+    mostrar_gastos_por_categoria(grafica, gastos_por_categoria());
+}
+
+void mostrar_gastos_por_categoria(const CanvasGrafica& grafica,
+                                  const std::vector<logica::TotalCategoria>& filas) {
+    grafica_gastos_por_categoria(*grafica.figura, filas);
     grafica.dibujar();
 }
 
 void mostrar_ranking_categorias(const tk::Widget& parent) {
+    mostrar_ranking_categorias(parent, gastos_por_categoria());
+}
+
+void mostrar_ranking_categorias(const tk::Widget& parent,
+                                const std::vector<logica::TotalCategoria>& filas) {
     tk::Widget tabla = tk::crear(
         parent, "ttk::treeview",
         {"-columns", Obj::lista({"categoria", "total"}), "-show", "headings", "-height", 6});
@@ -67,7 +77,6 @@ void mostrar_ranking_categorias(const tk::Widget& parent) {
     tabla.llamar({"heading", "total", "-text", "Gasto acumulado", "-anchor", "e"});
     tabla.llamar({"column", "total", "-width", 160, "-anchor", "e"});
     tabla.pack({"-fill", "x", "-padx", 24, "-pady", 24});
-    std::vector<logica::TotalCategoria> filas = gastos_por_categoria();
     for (std::size_t i = 0; i < filas.size() && i < CATEGORIAS_RANKING; ++i) {
         tabla.llamar({"insert", "", "end", "-values",
                       Obj::lista({filas[i].categoria, _dinero(filas[i].total)})});
@@ -98,10 +107,12 @@ void estadisticas() {
     tk::Widget ranking = pestana("Ranking");
     pestanas.llamar({"select", por_dia.ruta()});
 
+    // The pie and the ranking show the same totals: read once.
+    std::vector<logica::TotalCategoria> categorias = gastos_por_categoria();
     mostrar_grafica(_crear_canvas_grafica(por_dia));
-    mostrar_gastos_por_categoria(_crear_canvas_grafica(por_categoria));
+    mostrar_gastos_por_categoria(_crear_canvas_grafica(por_categoria), categorias);
     mostrar_totales_por_mes(_crear_canvas_grafica(por_mes));
-    mostrar_ranking_categorias(ranking);
+    mostrar_ranking_categorias(ranking, categorias);
 }
 
 }  // namespace app
