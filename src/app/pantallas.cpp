@@ -3,6 +3,7 @@
 #include "app/categorias.hpp"
 #include "app/cuentas_carteras.hpp"
 #include "app/editar.hpp"
+#include "app/estadisticas.hpp"
 #include "app/historial.hpp"
 #include "app/ingreso_egreso.hpp"
 #include "app/pantalla_metas_ahorro.hpp"
@@ -18,7 +19,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"⬆  Ingreso", "ingreso", &ingreso},
     {"⬇  Egreso", "egreso", &egreso},
     {"📄  Historial", "historial", &historial},
-    {"📊  Estadísticas", "estadisticas", nullptr},
+    {"📊  Estadísticas", "estadisticas", &estadisticas},
     {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", &cuentas_carteras},
     {"🔁  Pagos recurrentes", "pagos_recurrentes", &pagos_recurrentes},
@@ -34,9 +35,5 @@ const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
     {"ventanaEditarMovimientos", &ventanaEditarMovimientos},
 }};
 
-void panel_inicio() {
-    limpiar_frame();
-    resaltar_nav(0);
-}
 
 }  // namespace app

@@ -301,4 +301,18 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
     return style;
 }
 
+void estilizar_grafica(graficas::Figura& fig, graficas::Ejes& ax) {
+    using graficas::color;
+    fig.fondo = color(COLORES.bg_card);
+    // Pango finds what stands in for the family the way Tk does, through fontconfig.
+    fig.familia = FAMILIA;
+    ax.fondo = color(COLORES.bg_card);
+    ax.marco = color(COLORES.borde);
+    ax.color_ticks = color(COLORES.texto_secundario);
+    ax.tamano_ticks = 9;
+    ax.color_titulo = color(COLORES.texto_primario);
+    ax.color_etiquetas = color(COLORES.texto_secundario);
+    ax.rejilla = color(COLORES.texto_secundario, 0.15);
+}
+
 }  // namespace estilos

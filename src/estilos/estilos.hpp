@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "graficas/figura.hpp"
 #include "tk/recursos.hpp"
 #include "tk/widget.hpp"
 
@@ -142,5 +143,9 @@ inline constexpr const char* ESTILO_BARRA_DELGADA = "Delgada.Vertical.TScrollbar
 // Styles the themed controls (theme "clam"), prepares the keyboard (preparar_teclado) and
 // answers the style database, to which screens add named styles of their own.
 tk::Estilo aplicar_tema_ttk(const tk::Widget& root);
+
+// The dark chart style, applied to every plot area right after it is made: faces, frame, ticks,
+// texts and a faint dashed grid. Texts take the program's font family.
+void estilizar_grafica(graficas::Figura& fig, graficas::Ejes& ax);
 
 }  // namespace estilos

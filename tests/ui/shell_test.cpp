@@ -44,7 +44,7 @@ TEST_F(Shell, PrimeraEntradaMuestraSaludoSaldoYResaltaInicio) {
     EXPECT_EQ(texto(s.label_usuario_topbar), "Hola, ana");
     EXPECT_EQ(texto(s.label_saldo_topbar), "Saldo actual:  $0.00");
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
-    EXPECT_TRUE(s.frame.hijos().empty());
+    EXPECT_TRUE(buscar_texto(s.frame, "Resumen del mes").valido());
     ASSERT_EQ(s.NAV_BUTTONS.size(), 12u);
     EXPECT_EQ(texto(s.NAV_BUTTONS[4]), "📊  Estadísticas");
     EXPECT_EQ(texto(s.NAV_BUTTONS[11]), "👤  Perfil");
@@ -114,7 +114,8 @@ TEST_F(Shell, EncabezadoDeSeccion) {
 
 TEST_F(Shell, LaRuedaDesplazaElContenidoDesdeCualquierWidget) {
     tk::Widget frame = app().shell.frame;
-    // Content far taller than the window.
+    app::limpiar_frame();
+    // Content far taller than the window, and nothing else.
     tk::crear(frame, "frame", {"-height", 5000, "-width", 100, "-bg", COLORES.bg_main}).pack();
     procesar();
     tk::Widget canvas = app().shell.contenido_canvas;
