@@ -88,11 +88,17 @@ std::vector<Movimiento> leer_movimientos(std::int64_t cuenta_id, std::optional<s
         if (limite) {
             t.execute(sql + " ORDER BY fecha DESC, id DESC LIMIT %s OFFSET %s",
                       {cuenta_id, *limite, desplazamiento});
-        } else {
-            t.execute(sql + " ORDER BY id", {cuenta_id});
+            return leer_todos(t.cursor());
         }
-        return leer_todos(t.cursor());
+        return _leer_todos_movimientos(t.cursor(), cuenta_id);
     });
+}
+
+std::vector<Movimiento> _leer_todos_movimientos(CursorSQLite& cursor, std::int64_t cuenta_id) {
+    cursor.execute(std::string("SELECT ") + COLUMNAS_MOVIMIENTO +
+                       " FROM movimientos WHERE cuenta_id = %s ORDER BY id",
+                   {cuenta_id});
+    return leer_todos(cursor);
 }
 
 std::vector<Movimiento> buscar_movimientos(std::int64_t cuenta_id, const std::string& texto,
