@@ -70,5 +70,7 @@ bool eliminar(std::int64_t id, std::int64_t cuenta_id);
 // Overall balance, or the balance of one wallet; no value on a database error.
 std::optional<Saldo> obtener_saldo(std::int64_t cuenta_id,
                                    std::optional<std::int64_t> cartera_id = std::nullopt);
+// Inside the caller's transaction: the overall balance; a database error reaches the caller.
+Saldo _obtener_saldo(conexion::CursorSQLite& cursor, std::int64_t cuenta_id);
 
 }  // namespace logica
