@@ -10,6 +10,7 @@
 
 #include "app/auth.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/formatos.hpp"
 #include "app/shell.hpp"
 #include "conexion/rutas.hpp"
@@ -105,7 +106,7 @@ void preparar_ventana() {
     } else {
         tk.llamar({"wm", "deiconify", "."});
         tk.llamar({"raise", "."});
-        tk.llamar({"focus", "-force", "."});
+        tomar_foco_ventana();
     }
 }
 
@@ -236,7 +237,7 @@ void mostrar_ventana_desde_bandeja() {
     tk.llamar({"wm", "deiconify", "."});
     tk.llamar({"wm", "state", ".", "normal"});
     tk.llamar({"raise", "."});
-    tk.llamar({"focus", "-force", "."});
+    tomar_foco_ventana();
     if (!app().cuenta_id_actual) {
         mostrar_auth();
     }
