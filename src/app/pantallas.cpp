@@ -3,6 +3,7 @@
 #include "app/pantalla_metas_ahorro.hpp"
 #include "app/pantalla_pagos_recurrentes.hpp"
 #include "app/pantalla_presupuestos.hpp"
+#include "app/perfil.hpp"
 #include "app/shell.hpp"
 
 namespace app {
@@ -20,7 +21,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"🎯  Metas de ahorro", "metas_ahorro", &metas_ahorro},
     {"🏷  Categorías", "agregar_categoria", nullptr},
     {"⚙  Editar", "editar", nullptr},
-    {"👤  Perfil", "entrarPerfil", nullptr},
+    {"👤  Perfil", "entrarPerfil", &entrarPerfil},
 }};
 
 const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
