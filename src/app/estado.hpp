@@ -10,6 +10,7 @@
 
 #include "conexion/configuracion.hpp"
 #include "estilos/estilos.hpp"
+#include "logica/respaldo.hpp"
 #include "single_instance/single_instance.hpp"
 #include "tk/dialogos.hpp"
 #include "tk/interprete.hpp"
@@ -41,8 +42,11 @@ struct Integracion {
     std::function<void()> manejar_minimizado = [] {};
     // The first daily reminder check, which re-arms itself.
     std::function<void()> revisar_recordatorio_diario = [] {};
-    // The automatic backup written at sign-out and at exit; its result is ignored.
-    std::function<void(std::int64_t)> guardar_respaldo_automatico = [](std::int64_t) {};
+    // The automatic backup written at sign-out and at exit; its result is ignored (a failure
+    // prints its own line and the sign-out or exit goes on).
+    std::function<void(std::int64_t)> guardar_respaldo_automatico = [](std::int64_t cuenta_id) {
+        logica::guardar_respaldo_automatico(cuenta_id);
+    };
 };
 
 // The sign-in container and the widgets of the form it shows.

@@ -9,6 +9,7 @@
 #include "app/pantalla_metas_ahorro.hpp"
 #include "app/pantalla_pagos_recurrentes.hpp"
 #include "app/pantalla_presupuestos.hpp"
+#include "app/perfil.hpp"
 #include "app/shell.hpp"
 
 namespace app {
@@ -26,7 +27,7 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"🎯  Metas de ahorro", "metas_ahorro", &metas_ahorro},
     {"🏷  Categorías", "agregar_categoria", &agregar_categoria},
     {"⚙  Editar", "editar", &editar},
-    {"👤  Perfil", "entrarPerfil", nullptr},
+    {"👤  Perfil", "entrarPerfil", &entrarPerfil},
 }};
 
 const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
@@ -34,6 +35,5 @@ const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
     {"ventanaEditarCuenta", &ventanaEditarCuenta},
     {"ventanaEditarMovimientos", &ventanaEditarMovimientos},
 }};
-
 
 }  // namespace app
