@@ -11,6 +11,7 @@
 #include "app/auth.hpp"
 #include "app/bandeja.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/formatos.hpp"
 #include "app/recordatorios.hpp"
 #include "app/shell.hpp"
@@ -118,7 +119,7 @@ void preparar_ventana() {
     } else {
         tk.llamar({"wm", "deiconify", "."});
         tk.llamar({"raise", "."});
-        tk.llamar({"focus", "-force", "."});
+        tomar_foco_ventana();
     }
 }
 
@@ -257,7 +258,7 @@ void mostrar_ventana_desde_bandeja() {
     tk.llamar({"wm", "deiconify", "."});
     tk.llamar({"wm", "state", ".", "normal"});
     tk.llamar({"raise", "."});
-    tk.llamar({"focus", "-force", "."});
+    tomar_foco_ventana();
     if (!app().cuenta_id_actual) {
         mostrar_auth();
     }

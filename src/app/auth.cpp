@@ -2,6 +2,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/cuentas.hpp"
@@ -49,14 +50,13 @@ void fila_enlace(const tk::Widget& form, const char* pregunta, const char* enlac
     fila.pack({"-pady", Obj::lista({16, 0})});
     estilos::crear_label(fila, pregunta, {.tipo = "pequeno", .fg = COLORES.texto_secundario})
         .pack({"-side", "left"});
-    tk::Widget link = estilos::crear_label(
-        fila, enlace, {.tipo = "pequeno", .fg = COLORES.acento, .extra = {"-cursor", "hand2"}});
-    link.pack({"-side", "left"});
-    link.bind("<Button-1>", [destino](const tk::Evento&) { destino(); });
+    estilos::crear_enlace(fila, enlace, destino).pack({"-side", "left"});
 }
 
-// Return submits the form on screen (or nothing when `accion` is null).
-void tecla_intro(void (*accion)()) {
+// Return submits the form on screen (or nothing when `accion` is null), and the form's first
+// field takes the keyboard.
+void preparar_teclado_formulario(const tk::Widget& form, void (*accion)()) {
+    enfocar_primer_campo(form);
     if (accion) {
         app().root.bind(
             "<Return>", [accion](const tk::Evento&) { accion(); }, false);
@@ -96,7 +96,7 @@ void ocultar_auth() {
     if (contenedor.valido() && contenedor.existe()) {
         contenedor.pack_forget();
     }
-    tecla_intro(nullptr);
+    app().root.desligar("<Return>");
 }
 
 void limpiar_auth_card() {
@@ -120,7 +120,7 @@ void Iniciar_sesion() {
     estilos::crear_boton(form, "Modo administrador",
                          {.comando = modo_administrador, .tipo = "fantasma", .ancho = 26})
         .pack({"-fill", "x", "-pady", Obj::lista({14, 0})});
-    tecla_intro(iniciar_sesion_fin);
+    preparar_teclado_formulario(form, iniciar_sesion_fin);
 }
 
 void Registrarse() {
@@ -134,7 +134,7 @@ void Registrarse() {
         .pack({"-fill", "x"});
     alerta(form);
     fila_enlace(form, "Ya tienes cuenta?", " Inicia sesion", Iniciar_sesion);
-    tecla_intro(fin_registro);
+    preparar_teclado_formulario(form, fin_registro);
 }
 
 void modo_administrador() {
@@ -159,7 +159,7 @@ void modo_administrador() {
     estilos::crear_boton(form, "Volver al login",
                          {.comando = Iniciar_sesion, .tipo = "secundario", .ancho = 26})
         .pack({"-fill", "x", "-pady", Obj::lista({10, 0})});
-    tecla_intro(nullptr);
+    preparar_teclado_formulario(form, nullptr);
 }
 
 void iniciar_sesion_fin() {

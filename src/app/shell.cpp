@@ -4,6 +4,7 @@
 #include "app/auth.hpp"
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/pantallas.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/cuentas.hpp"
@@ -29,6 +30,7 @@ tk::Widget crear_entrada_nav(const tk::Widget& sidebar, const EntradaNav& entrad
         "-pady", 10});
     // clang-format on
     tk::Widget boton = tk::crear(sidebar, "button", args);
+    estilos::anillo_foco(boton);
     if (entrada.abrir) {
         boton.configurar({"-command", boton.comando(entrada.abrir)});
     }
@@ -178,6 +180,28 @@ void limpiar_frame() {
     }
     for (const tk::Widget& hijo : frame.hijos()) {
         hijo.destruir();
+    }
+    // Once the new screen is built: unless it put the focus somewhere itself, its first field
+    // takes it, or failing one, the highlighted entry, so that the keyboard is never lost.
+    frame.al_quedar_libre(enfocar_pantalla);
+}
+
+void enfocar_pantalla() {
+    const Shell& s = app().shell;
+    if (!app().cuenta_id_actual || !s.frame.valido() || foco_dentro_de(s.frame) ||
+        enfocar_primer_campo(s.frame)) {
+        return;
+    }
+    tk::Interprete& tk = *app().tk;
+    std::string foco = tk.llamar({"focus", "-lastfor", s.frame.ruta()}).texto();
+    if (!foco.empty() && foco != "." && tk.llamar({"winfo", "viewable", foco}).texto() == "1") {
+        return;
+    }
+    for (const tk::Widget& entrada : s.NAV_BUTTONS) {
+        if (entrada.cget("-bg") == COLORES.acento_suave) {
+            tk.llamar({"focus", entrada.ruta()});
+            return;
+        }
     }
 }
 

@@ -20,8 +20,12 @@ void mostrar_app();
 void ocultar_app();
 // Highlights entry `indice_activo`; an index outside the entries highlights none.
 void resaltar_nav(int indice_activo);
-// Destroys the current screen's widgets.
+// Destroys the current screen's widgets. When the screen built next leaves the keyboard focus
+// nowhere inside the content frame, enfocar_pantalla runs once it is built.
 void limpiar_frame();
+// Gives the focus to the screen's first field or, without one, keeps it where it is visible or
+// gives it to the highlighted navigation entry.
+void enfocar_pantalla();
 tk::Widget encabezado_seccion(const tk::Widget& parent, const std::string& titulo,
                               const std::string& subtitulo = "");
 // "Hola, {nombre}" and "Saldo actual:  {saldo}" for the signed-in account.

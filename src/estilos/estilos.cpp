@@ -1,7 +1,12 @@
 #include "estilos/estilos.hpp"
 
+#include <memory>
+
 namespace estilos {
 namespace {
+
+// Binding tag of links: it ends the keys that run a link, so that they go no further.
+constexpr const char* ETIQUETA_ENLACE = "FondaraEnlace";
 
 struct ColoresBoton {
     std::string_view tipo;
@@ -101,6 +106,11 @@ tk::Argumentos opciones_boton_plano() {
     return {"-relief", "flat", "-bd", 0, "-highlightthickness", 0, "-cursor", "hand2"};
 }
 
+void anillo_foco(const tk::Widget& widget) {
+    widget.configurar({"-highlightthickness", GROSOR_ANILLO_FOCO, "-highlightbackground",
+                       fondo(widget.padre()), "-highlightcolor", COLORES.acento});
+}
+
 tk::Widget crear_boton(const tk::Widget& parent, std::string_view texto, OpcionesBoton opciones) {
     const ColoresBoton& c = de_tipo(BOTONES, opciones.tipo);
     tk::Argumentos args = opciones_boton_plano();
@@ -116,16 +126,64 @@ tk::Widget crear_boton(const tk::Widget& parent, std::string_view texto, Opcione
         "-activeforeground", c.texto});
     // clang-format on
     tk::Widget boton = tk::crear(parent, "button", args);
+    anillo_foco(boton);
     if (opciones.comando) {
         boton.configurar({"-command", boton.comando(std::move(opciones.comando))});
     }
-    boton.bind("<Enter>", [boton, hover = c.fondo_hover](const tk::Evento&) {
-        boton.configurar({"-bg", hover});
-    });
-    boton.bind("<Leave>", [boton, normal = c.fondo](const tk::Evento&) {
-        boton.configurar({"-bg", normal});
-    });
+    // The pointer over the button and the keyboard on it both show the hover background; on a
+    // button of the accent colour the ring alone would not stand out.
+    struct Estado {
+        bool puntero = false;
+        bool foco = false;
+    };
+    auto estado = std::make_shared<Estado>();
+    auto pintar = [boton, estado, normal = c.fondo, hover = c.fondo_hover] {
+        boton.configurar({"-bg", estado->puntero || estado->foco ? hover : normal});
+    };
+    auto al = [pintar, estado](bool Estado::*campo, bool valor) {
+        return [pintar, estado, campo, valor](const tk::Evento&) {
+            (*estado).*campo = valor;
+            pintar();
+        };
+    };
+    boton.bind("<Enter>", al(&Estado::puntero, true));
+    boton.bind("<Leave>", al(&Estado::puntero, false));
+    boton.bind("<FocusIn>", al(&Estado::foco, true));
+    boton.bind("<FocusOut>", al(&Estado::foco, false));
     return boton;
+}
+
+tk::Widget crear_enlace(const tk::Widget& parent, std::string_view texto,
+                        std::function<void()> accion) {
+    tk::Widget link = crear_label(
+        parent, texto,
+        {.tipo = "pequeno", .fg = COLORES.acento, .extra = {"-cursor", "hand2", "-takefocus", 1}});
+    anillo_foco(link);
+    auto ejecutar = [accion = std::move(accion)](const tk::Evento&) { accion(); };
+    for (const char* evento : {"<Button-1>", "<Key-Return>", "<Key-KP_Enter>", "<Key-space>"}) {
+        link.bind(evento, ejecutar);
+    }
+    // The link's own bindings run first, then its class, then the tag that stops the keys
+    // before the window's bindings see them.
+    tk::Interprete& tk = parent.tk();
+    tk::Obj etiquetas = tk.llamar({"bindtags", link.ruta()});
+    std::vector<tk::Obj> nuevas = etiquetas.elementos();
+    nuevas.insert(nuevas.begin() + 2, ETIQUETA_ENLACE);
+    tk.llamar({"bindtags", link.ruta(), tk::Obj::lista(nuevas)});
+    return link;
+}
+
+void preparar_teclado(const tk::Widget& root) {
+    tk::Interprete& tk = root.tk();
+    // Fixed scripts of Tk's own procedures and percent fields; nothing from outside.
+    for (const char* tecla : {"<Key-Return>", "<Key-KP_Enter>"}) {
+        tk.llamar({"bind", "Button", tecla, "%W invoke; break"});
+    }
+    for (const char* tecla : {"<Key-Return>", "<Key-KP_Enter>", "<Key-space>"}) {
+        tk.llamar({"bind", ETIQUETA_ENLACE, tecla, "break"});
+    }
+    // The main window has key bindings of its own, which would make Tab stop on it.
+    root.configurar({"-takefocus", 0});
 }
 
 tk::Widget crear_card(const tk::Widget& parent, std::optional<int> ancho, std::optional<int> alto,
@@ -200,6 +258,7 @@ void set_alerta(const tk::Widget& label, std::string_view texto, std::string_vie
 tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
     tk::Estilo style(root.tk());
     style.usar_tema("clam");
+    preparar_teclado(root);
     style.configurar("Treeview",
                      {"-background", COLORES.bg_card, "-fieldbackground", COLORES.bg_card,
                       "-foreground", COLORES.texto_primario, "-bordercolor", COLORES.borde,
@@ -235,6 +294,10 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
     style.mapear(
         "Vertical.TScrollbar",
         {"-background", estados({"disabled", COLORES.bg_card_alt, "active", COLORES.bg_card_alt})});
+    tk.llamar({"ttk::style", "layout", ESTILO_BARRA_DELGADA,
+               tk::Obj::lista({"Vertical.Scrollbar.trough", "-sticky", "ns", "-children",
+                               tk::Obj::lista({"Vertical.Scrollbar.thumb", "-expand", 1, "-sticky",
+                                               "nswe"})})});
     return style;
 }
 

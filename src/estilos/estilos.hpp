@@ -77,7 +77,24 @@ tk::Widget crear_label(const tk::Widget& parent, std::string_view texto,
 tk::Widget crear_entry(const tk::Widget& parent, int ancho = 28, std::string_view show = "");
 
 // A flat, borderless, hand-pointer button: what every clickable text of the program shares.
+// Give the widget made with it the focus ring as well (anillo_foco).
 tk::Argumentos opciones_boton_plano();
+
+// Keyboard focus. Tab stops on buttons, navigation entries and links as it does on fields, and
+// the one that has the focus shows it with a ring of GROSOR_ANILLO_FOCO pixels in `acento`;
+// without the focus the ring takes the colour of what the widget sits on, so it is not seen.
+inline constexpr int GROSOR_ANILLO_FOCO = 2;
+void anillo_foco(const tk::Widget& widget);
+
+// A link: a label in `pequeno` and `acento` with the hand pointer that Tab stops on; a click,
+// or Return or Space while it has the focus, runs `accion`. Not placed.
+tk::Widget crear_enlace(const tk::Widget& parent, std::string_view texto,
+                        std::function<void()> accion);
+
+// The window-wide part of the keyboard, once per main window: Return presses the focused
+// button as Space does (and goes no further, so a form's own Return does not run as well),
+// and Tab never stops on the main window itself. aplicar_tema_ttk runs it.
+void preparar_teclado(const tk::Widget& root);
 
 struct OpcionesBoton {
     std::function<void()> comando;
@@ -119,8 +136,11 @@ tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg 
 // A non-empty text shows in a tinted box of its kind; an empty one leaves no visible room.
 void set_alerta(const tk::Widget& label, std::string_view texto, std::string_view tipo = "error");
 
-// Styles the themed controls (theme "clam") and answers the style database, to which screens
-// add named styles of their own.
+// The slim scrollbar laid over a scrolling column: the thumb alone, without arrows.
+inline constexpr const char* ESTILO_BARRA_DELGADA = "Delgada.Vertical.TScrollbar";
+
+// Styles the themed controls (theme "clam"), prepares the keyboard (preparar_teclado) and
+// answers the style database, to which screens add named styles of their own.
 tk::Estilo aplicar_tema_ttk(const tk::Widget& root);
 
 }  // namespace estilos

@@ -113,7 +113,8 @@ TEST_F(Errores, LasLlamadasSeLiberanConSuWidget) {
     std::size_t antes = comandos_nuestros();
     tk::Widget boton = estilos::crear_boton(app().root, "x", {.comando = [] {}});
     boton.bind("<Motion>", [](const tk::Evento&) {});
-    EXPECT_EQ(comandos_nuestros(), antes + 4);  // command, Enter, Leave, Motion
+    // command, Enter, Leave, FocusIn, FocusOut, Motion
+    EXPECT_EQ(comandos_nuestros(), antes + 6);
     bool corrio = false;
     boton.despues(0, [&] { corrio = true; });
     boton.al_quedar_libre([&] { corrio = true; });

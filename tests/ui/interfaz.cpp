@@ -73,7 +73,16 @@ void Interfaz::despachar(const tk::Widget& w, const std::string& evento, const s
         }
         guion = tk().llamar({"string", "map", tk::Obj::lista({"%W", w.ruta(), "%D", delta}), guion})
                     .texto();
-        tk().llamar({"uplevel", "#0", guion});
+        // A binding that ends with break stops the later tags, as Tk does; an error is one.
+        std::string codigo =
+            tk().llamar({"catch", tk::Obj::lista({"uplevel", "#0", guion}), "::prueba_error"})
+                .texto();
+        if (codigo == "1") {
+            throw tk::Error(tk().llamar({"set", "::prueba_error"}).texto(), "");
+        }
+        if (codigo == "3") {
+            break;
+        }
     }
     procesar();
 }

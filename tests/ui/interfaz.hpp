@@ -27,9 +27,9 @@ class Interfaz : public Entorno {
     // Clicks the link label whose text is `texto`.
     void pulsar_enlace(const std::string& texto);
     void escribir(const tk::Widget& entrada, const std::string& texto);
-    // Delivers `evento` to `w` the way Tk dispatches it, through its binding tags, with the
-    // percent fields given. Generated key and wheel events would go to whichever window holds
-    // the keyboard focus of a display that parallel tests share.
+    // Delivers `evento` to `w` the way Tk dispatches it, through its binding tags until one
+    // breaks, with the percent fields given. Generated key and wheel events would go to whichever
+    // window holds the keyboard focus of a display that parallel tests share.
     void despachar(const tk::Widget& w, const std::string& evento, const std::string& delta = "0");
     void intro_en(const tk::Widget& w) { despachar(w, "<Return>"); }
     std::string texto(const tk::Widget& w) const { return w.cget("-text"); }

@@ -2,6 +2,7 @@
 #include "app/shell.hpp"
 #include "app/arranque.hpp"
 #include "app/estado.hpp"
+#include "app/pantallas.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/movimientos.hpp"
 #include "ui/interfaz.hpp"
@@ -73,7 +74,9 @@ TEST_F(Shell, ResaltarCadaIndice) {
 TEST_F(Shell, EntradasSinPantallaNoHacenNada) {
     app::resaltar_nav(0);
     for (std::size_t i = 1; i < 12; ++i) {
-        app().shell.NAV_BUTTONS[i].llamar({"invoke"});
+        if (!app::NAVEGACION[i].abrir) {
+            app().shell.NAV_BUTTONS[i].llamar({"invoke"});
+        }
     }
     pulsar("Eliminar registro");
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
