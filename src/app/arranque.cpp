@@ -9,12 +9,16 @@
 #include <iostream>
 
 #include "app/auth.hpp"
+#include "app/bandeja.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/formatos.hpp"
+#include "app/recordatorios.hpp"
 #include "app/shell.hpp"
 #include "conexion/rutas.hpp"
 #include "estilos/estilos.hpp"
+#include "inicio_windows/autostart.hpp"
+#include "inicio_windows/preferencias.hpp"
 #include "logica/configuracion.hpp"
 #include "logica/esquema.hpp"
 
@@ -47,6 +51,15 @@ void poner_icono() {
     } catch (const tk::Error&) {
         app().icono.reset();
     }
+}
+
+// The desktop around the window, in the running program (tests fill the slots themselves).
+void conectar_escritorio(Integracion& integracion) {
+    integracion.obtener_cuenta_recordatorios = inicio_windows::obtener_cuenta_recordatorios;
+    integracion.preparar_inicio_windows = inicio_windows::preparar_inicio_windows;
+    integracion.guardar_cuenta_recordatorios = inicio_windows::guardar_cuenta_recordatorios;
+    integracion.revisar_recordatorio_diario = revisar_recordatorio_diario;
+    integracion.manejar_minimizado = manejar_minimizado;
 }
 
 // The second copy: bring the first one forward, or tell the user where it is.
@@ -124,6 +137,7 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
         return 0;
     }
     e.INICIAR_MINIMIZADA = iniciar_minimizada(argumentos);
+    conectar_escritorio(e.integracion);
     preparar_ventana();
     e.tk->despues(RETRASO_INICIO_MS, inicializar_aplicacion);
     e.tk->despues(INTERVALO_ACTIVACION_MS, revisar_activacion_existente);
@@ -173,7 +187,9 @@ void inicializar_aplicacion() {
         }
         return;
     }
-    e.tk->llamar({"wm", e.INICIAR_MINIMIZADA ? "withdraw" : "deiconify", "."});
+    // A minimised start stays hidden only when the tray icon shows, to bring the window back.
+    bool oculta = e.INICIAR_MINIMIZADA && e.integracion.bandeja_visible();
+    e.tk->llamar({"wm", oculta ? "withdraw" : "deiconify", "."});
     e.tk->despues(RETRASO_RECORDATORIO_MS, e.integracion.revisar_recordatorio_diario);
 }
 
@@ -229,7 +245,12 @@ void cerrar_aplicacion() {
 }
 
 void ocultar_a_bandeja() {
-    app().tk->llamar({"wm", "withdraw", "."});
+    // Without a tray icon to bring it back, a hidden window would be lost: close instead.
+    if (app().integracion.bandeja_visible()) {
+        app().tk->llamar({"wm", "withdraw", "."});
+    } else {
+        cerrar_aplicacion();
+    }
 }
 
 void mostrar_ventana_desde_bandeja() {

@@ -46,7 +46,8 @@ void manejar_error_interfaz(const tk::Fallo& fallo);
 void salirCuenta();
 void cerrar_aplicacion();
 
-// The window's close request hides it; showing it again restores, raises and focuses it.
+// The window's close request hides it while a tray icon shows, and closes the program
+// otherwise; showing it again restores, raises and focuses it.
 void ocultar_a_bandeja();
 void mostrar_ventana_desde_bandeja();
 

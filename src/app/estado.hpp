@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "conexion/configuracion.hpp"
@@ -39,6 +41,9 @@ struct Integracion {
     // the window's unmap event does.
     std::function<bool()> iniciar_icono_bandeja = [] { return true; };
     std::function<void()> detener_bandeja = [] {};
+    // True while a tray icon actually shows (a host displays it): only then may the window
+    // hide, since the icon is the way back to it.
+    std::function<bool()> bandeja_visible = [] { return false; };
     std::function<void()> manejar_minimizado = [] {};
     // The first daily reminder check, which re-arms itself.
     std::function<void()> revisar_recordatorio_diario = [] {};
@@ -69,6 +74,9 @@ struct Shell {
     std::vector<tk::Widget> NAV_BUTTONS;
 };
 
+// A reminder's key: the reminders account and the local date, "YYYY-MM-DD".
+using ClaveRecordatorio = std::pair<std::int64_t, std::string>;
+
 struct Estado {
     // Declared first so that it is destroyed last: everything below may hold Tk resources.
     std::unique_ptr<tk::Interprete> tk;
@@ -85,6 +93,9 @@ struct Estado {
     bool INICIAR_MINIMIZADA = false;
     bool inicio_windows_habilitado = true;
     bool bandeja_disponible = false;
+    // Keys of the last daily expense reminder and of the last due-payments reminder.
+    std::optional<ClaveRecordatorio> dia_ultimo_recordatorio;
+    std::optional<ClaveRecordatorio> dia_ultimo_recordatorio_inicio;
 
     PantallaAuth auth;
     Shell shell;

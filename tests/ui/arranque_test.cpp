@@ -108,6 +108,7 @@ TEST_F(Arranque, TituloOscuroEnElMarco) {
 }
 
 TEST_F(Arranque, CerrarLaVentanaLaOcultaYMostrarLaDevuelve) {
+    app().integracion.bandeja_visible = [] { return true; };
     std::string cerrar = wm({"protocol", ".", "WM_DELETE_WINDOW"});
     tk().llamar({cerrar});
     procesar();
@@ -193,6 +194,7 @@ TEST_F(Arranque, UnSegundoArranqueTerminaConCeroYMuestraLaPrimeraVentana) {
     app()._instancia = std::make_unique<single_instance::SingleInstance>("127.0.0.1", 0);
     ASSERT_TRUE(app()._instancia->is_primary());
     app().tk->despues(200, app::revisar_activacion_existente);
+    app().integracion.bandeja_visible = [] { return true; };
     app::ocultar_a_bandeja();  // the first copy sits in the tray
     procesar();
     ASSERT_FALSE(visible());

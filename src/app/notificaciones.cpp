@@ -1,0 +1,75 @@
+#include "app/notificaciones.hpp"
+
+#include <libnotify/notify.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/estado.hpp"
+
+namespace app {
+namespace {
+
+struct LiberarG {
+    void operator()(gpointer p) const { g_free(p); }
+};
+using TextoG = std::unique_ptr<gchar, LiberarG>;
+
+// True when a notification server answers on the session bus (asked each time: one may start
+// or stop while the program runs).
+bool servidor_disponible() {
+    if (!notify_is_initted() && !notify_init("Fondara")) {
+        return false;
+    }
+    gchar *nombre = nullptr, *fabricante = nullptr, *version = nullptr, *especificacion = nullptr;
+    if (!notify_get_server_info(&nombre, &fabricante, &version, &especificacion)) {
+        return false;
+    }
+    g_free(nombre);
+    g_free(fabricante);
+    g_free(version);
+    g_free(especificacion);
+    return true;
+}
+
+bool lee_marcado() {
+    GList* capacidades = notify_get_server_caps();
+    bool marcado = false;
+    for (GList* c = capacidades; c; c = c->next) {
+        marcado = marcado || g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0;
+    }
+    g_list_free_full(capacidades, g_free);
+    return marcado;
+}
+
+}  // namespace
+
+void _notificar_escritorio(const std::string& titulo, const std::string& mensaje) {
+    if (!servidor_disponible()) {
+        std::cout << "Notificaciones de Windows no disponibles: instala las dependencias de "
+                     "scripts/paquetes.txt (libnotify y un servidor de notificaciones del "
+                     "escritorio)."
+                  << std::endl;
+        dialogos().info(titulo, mensaje);
+        return;
+    }
+    std::string cuerpo = mensaje;
+    if (lee_marcado()) {
+        cuerpo = TextoG(g_markup_escape_text(mensaje.c_str(), -1)).get();
+    }
+    NotifyNotification* aviso = notify_notification_new(titulo.c_str(), cuerpo.c_str(), nullptr);
+    GError* error = nullptr;
+    bool mostrado = notify_notification_show(aviso, &error);
+    if (error) {
+        g_dbus_error_strip_remote_error(error);
+    }
+    std::string detalle = error ? error->message : "";
+    g_clear_error(&error);
+    g_object_unref(aviso);
+    if (!mostrado) {
+        std::cout << "No se pudo mostrar una notificacion de Windows: " << detalle << std::endl;
+        dialogos().advertencia(titulo, mensaje);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,167 @@
+// Desktop notifications against a notification server of our own on a private session bus.
+
+#include "app/notificaciones.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <libnotify/notify.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "ui/interfaz.hpp"
+
+namespace prueba {
+namespace {
+
+// org.freedesktop.Notifications on its own thread and connection: it keeps what it was asked
+// to show and refuses a notification titled "falla".
+class ServidorFalso {
+  public:
+    ServidorFalso() {
+        hilo_ = std::thread([this] { correr(); });
+        std::unique_lock<std::mutex> cerrado(cerrojo_);
+        listo_.wait(cerrado, [this] { return nombre_propio_; });
+    }
+    ~ServidorFalso() {
+        g_main_loop_quit(bucle_);
+        hilo_.join();
+    }
+    std::vector<std::pair<std::string, std::string>> recibidos() {
+        std::lock_guard<std::mutex> cerrado(cerrojo_);
+        return recibidos_;
+    }
+
+  private:
+    static constexpr const char* XML =
+        "<node><interface name='org.freedesktop.Notifications'>"
+        "<method name='GetServerInformation'><arg type='s' direction='out'/><arg type='s' "
+        "direction='out'/><arg type='s' direction='out'/><arg type='s' direction='out'/></method>"
+        "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+        "<method name='Notify'><arg type='s'/><arg type='u'/><arg type='s'/><arg type='s'/>"
+        "<arg type='s'/><arg type='as'/><arg type='a{sv}'/><arg type='i'/>"
+        "<arg type='u' direction='out'/></method>"
+        "<method name='CloseNotification'><arg type='u'/></method>"
+        "</interface></node>";
+
+    static void llamada(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* metodo, GVariant* parametros, GDBusMethodInvocation* inv,
+                        gpointer datos) {
+        auto* yo = static_cast<ServidorFalso*>(datos);
+        std::string m = metodo;
+        if (m == "GetServerInformation") {
+            g_dbus_method_invocation_return_value(
+                inv, g_variant_new("(ssss)", "falso", "prueba", "1", "1.2"));
+        } else if (m == "GetCapabilities") {
+            const gchar* capacidades[] = {"body", "body-markup", nullptr};
+            g_dbus_method_invocation_return_value(inv, g_variant_new("(^as)", capacidades));
+        } else if (m == "Notify") {
+            const gchar *titulo = nullptr, *cuerpo = nullptr;
+            g_variant_get_child(parametros, 3, "&s", &titulo);
+            g_variant_get_child(parametros, 4, "&s", &cuerpo);
+            if (std::string(titulo) == "falla") {
+                g_dbus_method_invocation_return_dbus_error(inv, "org.example.Fallo",
+                                                           "servidor ocupado");
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> cerrado(yo->cerrojo_);
+                yo->recibidos_.emplace_back(titulo, cuerpo);
+            }
+            g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", 1u));
+        } else {
+            g_dbus_method_invocation_return_value(inv, nullptr);
+        }
+    }
+
+    void correr() {
+        GMainContext* contexto = g_main_context_new();
+        g_main_context_push_thread_default(contexto);
+        bucle_ = g_main_loop_new(contexto, false);
+        GDBusConnection* conexion = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML, nullptr);
+        GDBusInterfaceVTable tabla{llamada, nullptr, nullptr, {}};
+        g_dbus_connection_register_object(conexion, "/org/freedesktop/Notifications",
+                                          nodo->interfaces[0], &tabla, this, nullptr, nullptr);
+        GVariant* r = g_dbus_connection_call_sync(
+            conexion, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (r) {
+            g_variant_unref(r);
+        }
+        {
+            std::lock_guard<std::mutex> cerrado(cerrojo_);
+            nombre_propio_ = true;
+        }
+        listo_.notify_all();
+        g_main_loop_run(bucle_);
+        g_dbus_connection_close_sync(conexion, nullptr, nullptr);
+        g_object_unref(conexion);
+        g_dbus_node_info_unref(nodo);
+        g_main_loop_unref(bucle_);
+        g_main_context_pop_thread_default(contexto);
+        g_main_context_unref(contexto);
+    }
+
+    std::thread hilo_;
+    GMainLoop* bucle_ = nullptr;
+    std::mutex cerrojo_;
+    std::condition_variable listo_;
+    bool nombre_propio_ = false;
+    std::vector<std::pair<std::string, std::string>> recibidos_;
+};
+
+class Notificaciones : public Interfaz {
+  protected:
+    // A private bus of this test's own (GTestDBus clears DISPLAY and the bus address when it
+    // stops, so both are put back).
+    void SetUp() override {
+        Interfaz::SetUp();
+        pantalla_ = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(bus_);
+    }
+    void TearDown() override {
+        notify_uninit();
+        g_test_dbus_stop(bus_);
+        g_object_unref(bus_);
+        g_setenv("DISPLAY", pantalla_.c_str(), true);
+        Interfaz::TearDown();
+    }
+    GTestDBus* bus_ = nullptr;
+    std::string pantalla_;
+};
+
+TEST_F(Notificaciones, LlegaAlServidorComoTextoLlano) {
+    ServidorFalso servidor;
+    app::_notificar_escritorio("Pagos programados pendientes", "luz <b>& agua: $80.50");
+    EXPECT_EQ(servidor.recibidos(),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Pagos programados pendientes", "luz &lt;b&gt;&amp; agua: $80.50"}}));
+    EXPECT_TRUE(dialogos_->mostrados.empty());
+
+    // A server that refuses: the same title and text in a warning box.
+    testing::internal::CaptureStdout();
+    app::_notificar_escritorio("falla", "texto <i>");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "No se pudo mostrar una notificacion de Windows: servidor ocupado\n");
+    EXPECT_EQ(dialogos_->ultimo(), (tk::DialogoMostrado{"advertencia", "falla", "texto <i>"}));
+}
+
+TEST_F(Notificaciones, SinServidorUnaCaja) {
+    testing::internal::CaptureStdout();
+    app::_notificar_escritorio("Recordatorio de finanzas", "texto");
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with(
+        "Notificaciones de Windows no disponibles: instala las dependencias de"));
+    EXPECT_EQ(dialogos_->ultimo(),
+              (tk::DialogoMostrado{"info", "Recordatorio de finanzas", "texto"}));
+}
+
+}  // namespace
+}  // namespace prueba
