@@ -1,5 +1,7 @@
 #include "app/pantallas.hpp"
 
+#include "app/pantalla_metas_ahorro.hpp"
+#include "app/pantalla_pagos_recurrentes.hpp"
 #include "app/pantalla_presupuestos.hpp"
 #include "app/shell.hpp"
 
@@ -14,8 +16,8 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"📊  Estadísticas", "estadisticas", nullptr},
     {"💸  Presupuestos", "presupuestos", &presupuestos},
     {"🏦  Cuentas", "cuentas_carteras", nullptr},
-    {"🔁  Pagos recurrentes", "pagos_recurrentes", nullptr},
-    {"🎯  Metas de ahorro", "metas_ahorro", nullptr},
+    {"🔁  Pagos recurrentes", "pagos_recurrentes", &pagos_recurrentes},
+    {"🎯  Metas de ahorro", "metas_ahorro", &metas_ahorro},
     {"🏷  Categorías", "agregar_categoria", nullptr},
     {"⚙  Editar", "editar", nullptr},
     {"👤  Perfil", "entrarPerfil", nullptr},

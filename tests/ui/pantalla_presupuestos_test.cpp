@@ -29,14 +29,7 @@ class PantallaPresupuestos : public Planes {
     tk::Widget limite() { return entrada("Limite mensual"); }
     // The position of category `id` among the options.
     std::size_t opcion_de(std::int64_t id) {
-        auto textos = opciones(categorias());
-        for (std::size_t i = 0; i < textos.size(); ++i) {
-            if (textos[i].ends_with("  ·  #" + std::to_string(id))) {
-                return i;
-            }
-        }
-        ADD_FAILURE() << "sin opcion para " << id;
-        return 0;
+        return opcion_que_termina(categorias(), "  ·  #" + std::to_string(id));
     }
     void guardar(std::int64_t categoria_id, const std::string& limite_texto) {
         elegir(categorias(), opcion_de(categoria_id));
@@ -295,6 +288,23 @@ TEST_F(PantallaPresupuestos, CambiarDeMesOlvidaLaSeleccion) {
     EXPECT_EQ(guardados("2024-03").size(), 1u);
     pulsar("Este mes");
     EXPECT_TRUE(muestra(frame(), "Marzo 2024"));
+}
+
+TEST_F(PantallaPresupuestos, LaRuedaSobreUnaListaDesplazaLaPaginaSinCambiarLaEleccion) {
+    for (const logica::Categoria& c : logica::leer_categorias(cuenta_)) {
+        ASSERT_TRUE(logica::guardar_presupuesto(cuenta_, c.id, "2024-03", 10.0));
+    }
+    app::presupuestos();
+    procesar();
+    elegir(categorias(), 3);
+    const tk::Widget& canvas = app().shell.contenido_canvas;
+    std::string antes = canvas.llamar({"yview"}).texto();
+    despachar(categorias(), "<MouseWheel>", "-120");
+    despachar(categorias(), "<Button-5>");
+    EXPECT_EQ(mostrado(categorias()), opciones(categorias())[3]);
+    EXPECT_NE(canvas.llamar({"yview"}).texto(), antes);
+    // Its other bindings stay: a click still opens the list.
+    EXPECT_FALSE(tk().llamar({"bind", "ListaSinRueda", "<ButtonPress-1>"}).texto().empty());
 }
 
 TEST_F(PantallaPresupuestos, NombresHostilesSeMuestranTalCual) {

@@ -55,6 +55,17 @@ std::string Planes::mostrado(const tk::Widget& l) const {
     return l.llamar({"get"}).texto();
 }
 
+std::size_t Planes::opcion_que_termina(const tk::Widget& l, const std::string& final) const {
+    std::vector<std::string> textos = opciones(l);
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        if (textos[i].ends_with(final)) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "ninguna opcion termina en \"" << final << "\"";
+    return 0;
+}
+
 void Planes::elegir(const tk::Widget& l, std::size_t i) {
     l.llamar({"current", static_cast<std::int64_t>(i)});
     tk().llamar({"event", "generate", l.ruta(), "<<ComboboxSelected>>"});

@@ -27,6 +27,8 @@ class Planes : public Interfaz {
     // The options of a drop-down list, and the text it shows.
     std::vector<std::string> opciones(const tk::Widget& lista) const;
     std::string mostrado(const tk::Widget& lista) const;
+    // The position of the option of `lista` that ends with `final`.
+    std::size_t opcion_que_termina(const tk::Widget& lista, const std::string& final) const;
     // Chooses the option at position `i` as a click in the drop-down would.
     void elegir(const tk::Widget& lista, std::size_t i);
     // The texts of every label under `dentro`, in creation order.
