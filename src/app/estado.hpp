@@ -57,6 +57,7 @@ struct Integracion {
 // The sign-in container and the widgets of the form it shows.
 struct PantallaAuth {
     tk::Widget auth_contenedor;
+    tk::Widget auth_canvas;  // the scrolling column inside the container
     tk::Widget auth_card_frame;
     // Fields of the form on screen, top to bottom, and its alert (none on the reset form).
     std::vector<tk::Widget> campos;
@@ -66,8 +67,10 @@ struct PantallaAuth {
 struct Shell {
     tk::Widget shell_contenedor;
     tk::Widget sidebar;
+    tk::Widget sidebar_canvas;  // the scrolling column of the brand and the entries
     tk::Widget topbar;
     tk::Widget label_usuario_topbar;
+    std::string saludo;  // the greeting whole; the label may show it shortened
     tk::Widget label_saldo_topbar;
     tk::Widget contenido_canvas;
     tk::Widget frame;

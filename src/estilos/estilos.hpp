@@ -134,6 +134,8 @@ tk::Widget crear_badge(const tk::Widget& parent, std::string_view texto,
 
 tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg = std::nullopt);
 
+// The alert wraps its text at 340 pixels, or at the width its container gives it when that is
+// less, so that a long message grows the alert downwards and never widens its container.
 // A non-empty text shows in a tinted box of its kind; an empty one leaves no visible room.
 void set_alerta(const tk::Widget& label, std::string_view texto, std::string_view tipo = "error");
 

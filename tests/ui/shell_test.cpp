@@ -125,7 +125,7 @@ TEST_F(Shell, LaRuedaDesplazaElContenidoDesdeCualquierWidget) {
     };
     double unidad = std::stoi(canvas.cget("-yscrollincrement")) / 5000.0;
     EXPECT_EQ(std::stoi(canvas.cget("-yscrollincrement")), canvas.winfo("height") / 10);
-    rueda(app().shell.sidebar, -240);  // two notches toward the user: two units down
+    rueda(app().shell.topbar, -240);  // two notches toward the user: two units down
     EXPECT_NEAR(arriba(), 2 * unidad, 1e-3);
     rueda(app().shell.label_saldo_topbar, 60);  // half a notch: nothing
     EXPECT_NEAR(arriba(), 2 * unidad, 1e-3);
