@@ -6,6 +6,7 @@
 #include "conexion/configuracion.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/carteras.hpp"
+#include "logica/contrasenas.hpp"
 
 namespace app {
 namespace {
@@ -77,11 +78,15 @@ std::optional<long long> _cantidad_positiva(const std::string& valor) {
 }
 
 bool _contrasena_valida(const std::string& contrasena) {
-    if (contar_caracteres(contrasena) >= 6) {
-        return true;
+    if (contar_caracteres(contrasena) < 6) {
+        dialogos().error("Contrasena invalida", "La contrasena debe tener al menos 6 caracteres.");
+        return false;
     }
-    dialogos().error("Contrasena invalida", "La contrasena debe tener al menos 6 caracteres.");
-    return false;
+    if (!logica::contrasena_cabe(contrasena)) {
+        dialogos().error("Contrasena invalida", logica::TEXTO_CONTRASENA_LARGA);
+        return false;
+    }
+    return true;
 }
 
 logica::Saldo _saldo_seguro() {

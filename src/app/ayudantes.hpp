@@ -21,7 +21,8 @@ namespace app {
 bool _texto_obligatorio(const std::string& valor, const std::string& etiqueta);
 // The whole number above 0 that `valor` holds; otherwise its error box and no value.
 std::optional<long long> _cantidad_positiva(const std::string& valor);
-// True for at least 6 characters; otherwise "Contrasena invalida" and false.
+// True for at least 6 characters that fit in 72 bytes; otherwise "Contrasena invalida" and
+// false.
 bool _contrasena_valida(const std::string& contrasena);
 
 // The signed-in account's balance, expense and income totals; zeros when the query fails.

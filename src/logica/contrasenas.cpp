@@ -7,14 +7,13 @@
 namespace logica {
 namespace {
 
-constexpr size_t kMaximoBcrypt = 72;
 constexpr unsigned long kCoste = 12;
 
 std::string preparar(std::string_view contrasena) {
     if (contrasena.find('\0') != std::string_view::npos) {
         throw ErrorContrasena("La contrasena no puede contener el caracter nulo");
     }
-    return std::string(contrasena.substr(0, kMaximoBcrypt));
+    return std::string(contrasena.substr(0, LONGITUD_MAXIMA_CONTRASENA));
 }
 
 // crypt_rn with its scratch area on the heap (it is about 32 KB).
@@ -41,7 +40,18 @@ bool iguales(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool contrasena_cabe(std::string_view contrasena) {
+    return contrasena.size() <= LONGITUD_MAXIMA_CONTRASENA;
+}
+
 std::string _hash_contrasena(std::string_view contrasena) {
+    if (!contrasena_cabe(contrasena)) {
+        throw ErrorContrasena(TEXTO_CONTRASENA_LARGA);
+    }
+    return _hash_contrasena_heredada(contrasena);
+}
+
+std::string _hash_contrasena_heredada(std::string_view contrasena) {
     std::string frase = preparar(contrasena);
     char ajuste[CRYPT_GENSALT_OUTPUT_SIZE];
     if (crypt_gensalt_rn("$2b$", kCoste, nullptr, 0, ajuste, sizeof ajuste) == nullptr) {

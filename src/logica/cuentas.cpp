@@ -79,6 +79,7 @@ std::optional<std::int64_t> buscar(const std::string& nombre, const std::string&
 bool migrar_contrasenas_existentes() {
     try {
         return operacion("migrar contrasenas", false, [](Transaccion& t) {
+            t.borrado_seguro();
             auto cuentas = t.execute("SELECT id, contrasena FROM cuenta").fetchall();
             for (const auto& fila : cuentas) {
                 if (fila[1].nulo()) {
@@ -89,7 +90,7 @@ bool migrar_contrasenas_existentes() {
                     continue;
                 }
                 t.execute("UPDATE cuenta SET contrasena = %s WHERE id = %s",
-                          {_hash_contrasena(almacenado), fila[0]});
+                          {_hash_contrasena_heredada(almacenado), fila[0]});
             }
             t.commit();
             return true;
@@ -117,6 +118,7 @@ bool editarCuenta(const std::string& nombre, std::int64_t edad, const std::strin
                   std::int64_t id_cuenta) {
     try {
         return operacion("editar cuenta", false, [&](Transaccion& t) {
+            t.borrado_seguro();
             t.execute("UPDATE cuenta SET nombre = %s, edad = %s, contrasena = %s WHERE id = %s",
                       {nombre, edad, _hash_contrasena(contrasena), id_cuenta});
             t.commit();
@@ -149,6 +151,7 @@ ResultadoRestablecer restablecer_contrasena_admin(const std::string& nombre,
     try {
         return operacion("restablecer contrasena", ResultadoRestablecer::fallo,
                          [&](Transaccion& t) {
+                             t.borrado_seguro();
                              auto fila = t.execute(
                                               "SELECT id FROM cuenta WHERE lower(nombre) = "
                                               "lower(%s) ORDER BY id LIMIT 1",

@@ -42,6 +42,9 @@ class Transaccion {
         return cursor_.execute(consulta, parametros);
     }
     void commit() { conexion_->commit(); }
+    // Overwrites what this connection deletes or replaces, so an old value (a plain password)
+    // cannot linger in the file's free space whatever the library's compiled-in default.
+    void borrado_seguro() { cursor_.execute("PRAGMA secure_delete = ON"); }
     void rollback() noexcept {
         try {
             conexion_->rollback();

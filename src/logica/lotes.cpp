@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "logica/llamada.hpp"
+#include "logica/tolerancia.hpp"
 #include "logica/unidades.hpp"
 
 namespace logica {
 namespace {
-
-// Below this, what the lots could not cover is rounding noise, not a shortfall.
-constexpr double kResto = 1e-9;
 
 // The product's lots holding stock, in consumption order: dated lots first, by date, then by
 // entry; lots alike in all three in the order they were stored.
@@ -120,16 +118,17 @@ double _descontar_lotes_fefo(CursorSQLite& cursor, std::int64_t producto_id, dou
         if (restante <= 0.0) {
             break;
         }
+        // A lot that holds what remains, give or take rounding, is emptied: no crumb of 1e-16
+        // stays behind to keep an old expiry date alive.
         double disponible = lote[1].real();
-        double tomado = std::min(restante, disponible);
+        double tomado = alcanza(restante, disponible) ? disponible : restante;
         cursor.execute("UPDATE lotes_producto SET cantidad = %s WHERE id = %s",
-                       {disponible - tomado, lote[0]});
+                       {restar(disponible, tomado), lote[0]});
         costo += tomado * (lote[2].nulo() ? costo_producto : lote[2].real());
-        restante -= tomado;
+        restante = restar(restante, tomado);
     }
-    if (restante > kResto) {
-        costo += restante * costo_producto;
-    }
+    // What the lots could not cover, beyond rounding, counts at the product's cost.
+    costo += restante * costo_producto;
     return costo;
 }
 

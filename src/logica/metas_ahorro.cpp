@@ -5,6 +5,7 @@
 #include "conexion/ini.hpp"
 #include "logica/fechas.hpp"
 #include "logica/llamada.hpp"
+#include "logica/tolerancia.hpp"
 
 namespace logica {
 namespace {
@@ -35,7 +36,8 @@ std::optional<DatosMeta> validar_meta(const std::string& nombre, const MontoEntr
     return datos;
 }
 
-// Contributions minus withdrawals of the goal, leaving out one row when asked.
+// Contributions minus withdrawals of the goal, leaving out one row when asked. The raw sum, for
+// the checks of `alcanza`; what is shown has its residue removed.
 double ahorrado(Transaccion& t, std::int64_t cuenta_id, std::int64_t meta_id,
                 std::int64_t excluido = 0) {
     return t
@@ -120,7 +122,7 @@ std::vector<MetaAhorro> leer_metas_ahorro(std::int64_t cuenta_id) {
         while (auto fila = t.cursor().fetchone()) {
             const Fila& f = *fila;
             metas.push_back({f[0].entero(), f[1].texto(), f[2].real(), f[3].texto_opt(),
-                             f[4].texto(), f[5].real(), f[6].texto_opt()});
+                             f[4].texto(), sin_residuo(f[5].real()), f[6].texto_opt()});
         }
         return metas;
     });
@@ -180,7 +182,7 @@ std::optional<std::int64_t> agregar_aporte_meta(std::int64_t cuenta_id, std::int
         if (!t.execute("SELECT 1 FROM metas_ahorro WHERE id = %s AND cuenta_id = %s",
                        {meta_id, cuenta_id})
                  .fetchone() ||
-            (tipo == "retiro" && *monto > ahorrado(t, cuenta_id, meta_id))) {
+            (tipo == "retiro" && !alcanza(ahorrado(t, cuenta_id, meta_id), *monto))) {
             t.rollback();
             return Id{};
         }
@@ -208,8 +210,8 @@ bool editar_aporte_meta(std::int64_t cuenta_id, std::int64_t aporte_id,
             return false;
         }
         double resto = ahorrado(t, cuenta_id, fila->meta_id, aporte_id);
-        double despues = fila->tipo == "retiro" ? resto - *monto : resto + *monto;
-        if (despues < 0.0) {
+        bool queda = fila->tipo == "retiro" ? alcanza(resto, *monto) : alcanza(resto + *monto, 0.0);
+        if (!queda) {
             t.rollback();
             return false;
         }
@@ -225,8 +227,8 @@ bool eliminar_aporte_meta(std::int64_t cuenta_id, std::int64_t aporte_id) {
     return operacion("eliminar aporte de meta", false, [&](Transaccion& t) {
         t.execute("BEGIN IMMEDIATE");
         auto fila = leer_aporte(t, cuenta_id, aporte_id);
-        if (!fila ||
-            (fila->tipo == "aporte" && ahorrado(t, cuenta_id, fila->meta_id, aporte_id) < 0.0)) {
+        if (!fila || (fila->tipo == "aporte" &&
+                      !alcanza(ahorrado(t, cuenta_id, fila->meta_id), fila->cantidad))) {
             t.rollback();
             return false;
         }

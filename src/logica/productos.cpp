@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "conexion/ini.hpp"
+#include "logica/carteras.hpp"
 #include "logica/categorias.hpp"
+#include "logica/fechas.hpp"
 #include "logica/llamada.hpp"
 #include "logica/lotes.hpp"
 #include "logica/unidades.hpp"
@@ -192,10 +194,12 @@ void _asiento_inventario(CursorSQLite& cursor, std::int64_t cuenta_id, const std
                          const std::string& categoria,
                          const std::optional<std::string>& ticket_id) {
     std::int64_t categoria_id = _obtener_o_crear_categoria_id(cursor, cuenta_id, categoria);
+    std::optional<std::int64_t> cartera_id = _obtener_cartera_id(cursor, cuenta_id, std::nullopt);
     cursor.execute(
         "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, "
-        "ticket_id) VALUES (%s, %s, %s, %s, %s, %s, %s)",
-        {nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, ticket_id});
+        "fecha, ticket_id, cartera_id) VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s)",
+        {nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, ahora_texto(), ticket_id,
+         cartera_id});
 }
 
 }  // namespace logica

@@ -98,8 +98,9 @@ void _movimiento_inventario(conexion::CursorSQLite& cursor, std::int64_t product
                             const std::string& comentario, std::int64_t cuenta_id);
 
 // Inside the caller's transaction: the ledger side of a purchase or sale, filed under the
-// account's category of that name (found ignoring case, created when missing), with no wallet
-// and the store's timestamp. The schema check gives it the account's first wallet later.
+// account's category of that name (found ignoring case, created when missing), in the account's
+// default wallet and at the local time, like every movement the user records. An account without
+// an active wallet leaves it without one, for the next schema check to place.
 void _asiento_inventario(conexion::CursorSQLite& cursor, std::int64_t cuenta_id,
                          const std::string& nombre, const std::string& comentario, double cantidad,
                          const char* tipo, const std::string& categoria,

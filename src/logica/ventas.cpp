@@ -9,6 +9,7 @@
 #include "logica/llamada.hpp"
 #include "logica/lotes.hpp"
 #include "logica/productos.hpp"
+#include "logica/tolerancia.hpp"
 #include "logica/unidades.hpp"
 
 namespace logica {
@@ -36,11 +37,12 @@ void escribir_venta(CursorSQLite& cur, const RegistroVenta& v, std::int64_t cuen
          v.unidad, v.ticket_id, v.costo_real});
 }
 
-// Takes `cantidad` out of the stock and its lots; answers the real cost of what was taken.
-double sacar_del_stock(CursorSQLite& cur, std::int64_t producto_id, double cantidad,
+// Takes `cantidad`, which the checked `stock` covers, out of the stock and its lots; answers the
+// real cost of what was taken.
+double sacar_del_stock(CursorSQLite& cur, std::int64_t producto_id, double stock, double cantidad,
                        std::int64_t cuenta_id) {
-    cur.execute("UPDATE productos SET stock = stock - %s WHERE id = %s AND cuenta_id = %s",
-                {cantidad, producto_id, cuenta_id});
+    cur.execute("UPDATE productos SET stock = %s WHERE id = %s AND cuenta_id = %s",
+                {restar(stock, cantidad), producto_id, cuenta_id});
     return _descontar_lotes_fefo(cur, producto_id, cantidad, cuenta_id);
 }
 
@@ -97,9 +99,12 @@ bool registrar_venta_producto(std::int64_t producto_id, double cantidad, std::in
         return false;
     }
     return operacion(accion, false, [&](Transaccion& t) {
+        // The stock read and the stock written belong to one write transaction.
+        t.execute("BEGIN IMMEDIATE");
         auto venta =
             _producto_y_cantidad(t.cursor(), accion, producto_id, cuenta_id, cantidad, unidad);
-        if (!venta || venta->producto.stock < venta->cantidad) {
+        if (!venta || !alcanza(venta->producto.stock, venta->cantidad)) {
+            t.rollback();
             return false;
         }
         const Producto& producto = venta->producto;
@@ -107,7 +112,8 @@ bool registrar_venta_producto(std::int64_t producto_id, double cantidad, std::in
         double precio = producto.precio_venta;
         double total = convertida * precio * (1.0 - descuento / 100.0);
         auto& cur = t.cursor();
-        double costo_real = sacar_del_stock(cur, producto_id, convertida, cuenta_id);
+        double costo_real =
+            sacar_del_stock(cur, producto_id, producto.stock, convertida, cuenta_id);
         // The stored quantity is in the product's unit, and so is the stored unit.
         escribir_venta(cur,
                        {producto_id, convertida, precio, total, comentario, descuento, costo_real,
@@ -140,7 +146,7 @@ std::optional<std::string> registrar_venta_ticket(const std::vector<LineaTicket>
                     cur.execute("SELECT stock FROM productos WHERE id = %s AND cuenta_id = %s",
                                 {linea.producto_id, cuenta_id})
                         .fetchone();
-                if (!stock || (*stock)[0].real() < linea.cantidad) {
+                if (!stock || !alcanza((*stock)[0].real(), linea.cantidad)) {
                     imprimir_error(accion, "Stock insuficiente para " + linea.nombre);
                     t.rollback();
                     return std::nullopt;
@@ -149,8 +155,8 @@ std::optional<std::string> registrar_venta_ticket(const std::vector<LineaTicket>
                 if (descuento_global > 0.0) {
                     total = al_centesimo(total * factor_global);
                 }
-                double costo_real =
-                    sacar_del_stock(cur, linea.producto_id, linea.cantidad, cuenta_id);
+                double costo_real = sacar_del_stock(cur, linea.producto_id, (*stock)[0].real(),
+                                                    linea.cantidad, cuenta_id);
                 escribir_venta(cur,
                                {linea.producto_id, linea.cantidad, linea.precio, total, "",
                                 linea.descuento, costo_real, linea.unidad, ticket_id},

@@ -44,7 +44,7 @@ TEST_F(Compras, GramosEnUnProductoPorKiloConSuLoteEntradaYEgreso) {
     EXPECT_EQ(gasto[0][1].texto(), "Proveedor norte");
     EXPECT_DOUBLE_EQ(gasto[0][2].real(), 30);
     EXPECT_EQ(gasto[0][3].texto(), "egreso");
-    EXPECT_TRUE(gasto[0][4].nulo());
+    EXPECT_EQ(gasto[0][4].entero_opt(), cartera_principal(cuenta_));
     EXPECT_EQ(gasto[0][5].texto(), "Compra a proveedor");
     EXPECT_EQ(gasto[0][6].entero(), cuenta_);
     EXPECT_DOUBLE_EQ(logica::obtener_producto(p, cuenta_)->costo, 55);  // unchanged

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <iterator>
 
 #include "conexion/rutas.hpp"
 #include "entorno.hpp"
@@ -97,6 +100,83 @@ TEST_F(Cuentas, ContrasenasLargasCuentanSusPrimeros72Bytes) {
     EXPECT_TRUE(logica::_es_hash_bcrypt("$2y$04$x"));
     EXPECT_FALSE(logica::_es_hash_bcrypt("$2x$04$x"));
     EXPECT_FALSE(logica::_es_hash_bcrypt(""));
+}
+
+TEST_F(Cuentas, ContrasenasNuevasDeMasDe72BytesSeRechazan) {
+    std::string larga = std::string(80, 'a') + "X";
+    EXPECT_TRUE(logica::contrasena_cabe(std::string(72, 'a')));
+    EXPECT_FALSE(logica::contrasena_cabe(std::string(73, 'a')));
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(logica::crear_cuenta("ana", 0, larga));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Error al crear cuenta: ") + logica::TEXTO_CONTRASENA_LARGA + "\n");
+    EXPECT_EQ(logica::obtener_ultimo_error(), logica::TEXTO_CONTRASENA_LARGA);
+    EXPECT_EQ(consultar_uno("SELECT COUNT(*) FROM cuenta").entero(), 0);
+
+    auto id = nueva_cuenta("ana");
+    std::string antes = contrasena_de(id);
+    fijar_clave_maestra("k");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(logica::editarCuenta("ana", 0, larga, id));
+    EXPECT_EQ(logica::restablecer_contrasena_admin("ana", larga, "k"), ResultadoRestablecer::fallo);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Error al editar cuenta: ") + logica::TEXTO_CONTRASENA_LARGA +
+                  "\nError al restablecer contrasena: " + logica::TEXTO_CONTRASENA_LARGA + "\n");
+    EXPECT_EQ(contrasena_de(id), antes);
+
+    // A long plain password left by older data is still upgraded and keeps signing in.
+    ejecutar("UPDATE cuenta SET contrasena = %s WHERE id = %s", {larga, id});
+    ASSERT_TRUE(logica::migrar_contrasenas_existentes());
+    EXPECT_TRUE(logica::_es_hash_bcrypt(contrasena_de(id)));
+    EXPECT_EQ(logica::buscar("ana", larga), id);
+}
+
+// Accounts placed directly, and SQLite leaving deleted bytes in place, as it does when built
+// without secure delete. Rows stored after a row keep it away from the page's free gap, where a
+// freed row would be written over anyway.
+extern "C" int sin_borrado_seguro(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    return sqlite3_exec(db, "PRAGMA secure_delete = OFF", nullptr, nullptr, nullptr);
+}
+class BorradoSeguro : public Cuentas {
+  protected:
+    void SetUp() override {
+        Cuentas::SetUp();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(sin_borrado_seguro));
+        logica::comprobar_tablas();
+    }
+    void TearDown() override {
+        sqlite3_reset_auto_extension();
+        Cuentas::TearDown();
+    }
+    std::int64_t anadir(const std::string& nombre, const std::string& contrasena) {
+        ejecutar("INSERT INTO cuenta (nombre, edad, contrasena) VALUES (%s, 0, %s)",
+                 {nombre, contrasena});
+        return consultar_uno("SELECT MAX(id) FROM cuenta").entero();
+    }
+    bool en_archivo(const std::string& texto) {
+        std::ifstream archivo(base_ / "datos.db", std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(archivo), {}};
+        return bytes.find(texto) != std::string::npos;
+    }
+};
+
+TEST_F(BorradoSeguro, LaContrasenaPlanaMejoradaNoQuedaEnElArchivo) {
+    std::int64_t ana = anadir("ana", "plano-secreto-7");
+    anadir("eva", hash_rapido("clave123"));
+    ASSERT_TRUE(en_archivo("plano-secreto-7"));
+    ASSERT_TRUE(logica::migrar_contrasenas_existentes());
+    EXPECT_FALSE(en_archivo("plano-secreto-7"));
+    EXPECT_EQ(logica::buscar("ana", "plano-secreto-7"), ana);
+}
+
+TEST_F(BorradoSeguro, ElHashAnteriorNoQuedaEnElArchivo) {
+    std::int64_t ana = anadir("ana", hash_rapido("clave123"));
+    anadir("eva", hash_rapido("clave123"));
+    // A longer name moves the row.
+    std::string anterior = contrasena_de(ana);
+    ASSERT_TRUE(logica::editarCuenta("ana maria", 0, "segunda-clave", ana));
+    EXPECT_FALSE(en_archivo(anterior));
 }
 
 TEST_F(Cuentas, EditarCuentaInexistenteDaVerdaderoYNoCambiaNada) {

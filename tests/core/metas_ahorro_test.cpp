@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -64,6 +65,26 @@ TEST_F(Metas, CorreccionesYBorradosQueDejarianElTotalNegativo) {
     EXPECT_FALSE(logica::editar_aporte_meta(cuenta_, cien, std::string("1,5")));
     EXPECT_FALSE(logica::agregar_aporte_meta(cuenta_, meta_, 1.0, "Aporte"));
     EXPECT_EQ(ahorrado(), 120.0);
+}
+
+TEST_F(Metas, CentavosQueSeVenIgualesSonIguales) {
+    aporte(0.30);
+    aporte(0.10, "retiro");
+    // What is left sums to 0.19999999999999998; the user sees 0.20 and may take it all.
+    auto retiro = aporte(0.20, "retiro");
+    EXPECT_EQ(ahorrado(), 0.0);
+    EXPECT_FALSE(std::signbit(ahorrado()));
+    EXPECT_FALSE(logica::agregar_aporte_meta(cuenta_, meta_, 0.000001, "retiro"));
+
+    // Corrections and deletions compare the same way.
+    ASSERT_TRUE(logica::eliminar_aporte_meta(cuenta_, retiro));
+    retiro = aporte(0.05, "retiro");
+    EXPECT_FALSE(logica::editar_aporte_meta(cuenta_, retiro, 0.200001));
+    EXPECT_TRUE(logica::editar_aporte_meta(cuenta_, retiro, 0.20));
+    EXPECT_EQ(ahorrado(), 0.0);
+    auto extra = aporte(5.0);
+    EXPECT_TRUE(logica::eliminar_aporte_meta(cuenta_, extra));
+    EXPECT_EQ(ahorrado(), 0.0);
 }
 
 TEST_F(Metas, FechaObjetivo) {

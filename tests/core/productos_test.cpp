@@ -203,7 +203,7 @@ TEST_F(Productos, EgresoDeStockEnLaCategoriaDeComprasDeCadaCuenta) {
         EXPECT_EQ(fila[0][0].texto(), "Mercancia");
         EXPECT_EQ(fila[0][1].texto(), "compra de stock");
         EXPECT_EQ(fila[0][2].texto(), "egreso");
-        EXPECT_TRUE(fila[0][3].nulo());
+        EXPECT_EQ(fila[0][3].entero_opt(), cartera_principal(cuenta));
         EXPECT_EQ(fila[0][4].entero(), cuenta);
         EXPECT_EQ(fila[0][5].texto(), "Compra a proveedor");
     }

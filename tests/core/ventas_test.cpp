@@ -52,7 +52,7 @@ TEST_F(Ventas, VentaConDescuentoYCostoRealDeLosLotes) {
     EXPECT_EQ(a[3].texto(), "ingreso");
     EXPECT_EQ(a[4].texto(), "Venta");
     EXPECT_TRUE(a[5].nulo());
-    EXPECT_TRUE(a[6].nulo());
+    EXPECT_EQ(a[6].entero_opt(), cartera_principal(cuenta_));
 }
 
 TEST_F(Ventas, DescuentoDesdeCeroHastaAntesDeCien) {
@@ -237,6 +237,32 @@ TEST_F(Ventas, CadaTicketTieneSuPropioId) {
         ids.insert(*id);
     }
     EXPECT_EQ(ids.size(), 20u);
+}
+
+TEST_F(Ventas, LoQueSeVeIgualAlcanzaYNoDejaMigajas) {
+    // 700 ml are 0.7000000000000001 l.
+    std::int64_t aceite = producto("Aceite", 50, 30, "l");
+    std::int64_t lote_aceite = lote(aceite, 0.7, "2025-06-01");
+    EXPECT_FALSE(logica::registrar_venta_producto(aceite, 701, cuenta_, "", 0, "ml"));
+    ASSERT_TRUE(logica::registrar_venta_producto(aceite, 700, cuenta_, "", 0, "ml"));
+    EXPECT_EQ(stock(aceite), 0.0);
+    EXPECT_EQ(cantidad_lote(lote_aceite), 0.0);
+
+    // A ticket line the same way, and a lot of 0.1 + 0.2 kg (0.30000000000000004) sold as 0.3:
+    // a crumb left in it would keep its expiry date on the product.
+    std::int64_t harina = producto("Harina", 10, 5, "kg");
+    std::int64_t miga = lote(harina, 0.1 + 0.2, "2025-06-01");
+    lote(harina, 1, "2025-07-01");
+    std::int64_t vinagre = producto("Vinagre", 20, 8, "l");
+    lote(vinagre, 0.7);
+    ASSERT_TRUE(logica::registrar_venta_ticket(
+        {{harina, 0.3, "Harina", 10, 3}, {vinagre, 700 * 0.001, "Vinagre", 20, 14}}, cuenta_));
+    EXPECT_EQ(cantidad_lote(miga), 0.0);
+    EXPECT_EQ(logica::obtener_producto(harina, cuenta_)->fecha_caducidad, "2025-07-01");
+    EXPECT_DOUBLE_EQ(stock(harina), 1.0);
+    EXPECT_EQ(stock(vinagre), 0.0);
+    EXPECT_EQ(suma_lotes(vinagre), 0.0);
+    EXPECT_FALSE(logica::registrar_venta_ticket({{vinagre, 0.000001, "Vinagre", 20, 0}}, cuenta_));
 }
 
 TEST(CantidadCorta, FormaDecimalMasCorta) {

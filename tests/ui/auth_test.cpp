@@ -4,6 +4,7 @@
 #include "app/auth.hpp"
 #include "app/estado.hpp"
 #include "conexion/rutas.hpp"
+#include "logica/contrasenas.hpp"
 #include "logica/cuentas.hpp"
 #include "logica/esquema.hpp"
 #include "ui/interfaz.hpp"
@@ -88,11 +89,19 @@ TEST_F(Auth, RegistroCompruebaEnOrden) {
     };
     const tk::DialogoMostrado corta{"error", "Contrasena invalida",
                                     "La contrasena debe tener al menos 6 caracteres."};
+    const tk::DialogoMostrado demasiado_larga{"error", "Contrasena invalida",
+                                              logica::TEXTO_CONTRASENA_LARGA};
+    std::string larga;
+    for (int i = 0; i < 37; ++i) {
+        larga += "ñ";
+    }
     for (const Caso& c : std::initializer_list<Caso>{
              // An empty name is reported before a short password.
              {"   ", "abc", "x", {"error", "Dato inválido", "El nombre no puede estar vacío."}},
              {"ana", "12345", "12345", corta},
              {"ana", "ñandú", "ñandú", corta},  // five characters in seven bytes
+             // 37 characters in 74 bytes: bcrypt would ignore the last two.
+             {"ana", larga.c_str(), larga.c_str(), demasiado_larga},
              {"ana",
               "123456",
               "123457",
@@ -161,6 +170,7 @@ TEST_F(Auth, RestablecerContrasena) {
     };
     const tk::DialogoMostrado mala{"error", "Clave invalida",
                                    "La clave maestra no coincide con la de este equipo."};
+    const std::string larga(73, 'a');
     for (const Caso& c : std::initializer_list<Caso>{
              {" ",
               "nueva123",
@@ -170,6 +180,10 @@ TEST_F(Auth, RestablecerContrasena) {
               "12345",
               "maestra-1",
               {"error", "Contrasena invalida", "La contrasena debe tener al menos 6 caracteres."}},
+             {"ana",
+              larga.c_str(),
+              "maestra-1",
+              {"error", "Contrasena invalida", logica::TEXTO_CONTRASENA_LARGA}},
              {"ana",
               "nueva123",
               "",
