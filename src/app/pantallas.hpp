@@ -34,7 +34,7 @@ inline constexpr int NAV_EDITAR = 10;
 // The Home dashboard, opened after each sign-in. Until it exists it shows an empty content
 // area with its entry highlighted.
 void panel_inicio();
-// The deletion screen of the sidebar's "Eliminar registro"; nothing yet.
+// The deletion screen of the sidebar's "Eliminar registro".
 void eliminar_registro();
 
 }  // namespace app

@@ -78,7 +78,6 @@ TEST_F(Shell, EntradasSinPantallaNoHacenNada) {
             app().shell.NAV_BUTTONS[i].llamar({"invoke"});
         }
     }
-    pulsar("Eliminar registro");
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
     EXPECT_TRUE(dialogos_->mostrados.empty());
 }
