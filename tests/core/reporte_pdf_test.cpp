@@ -129,8 +129,8 @@ TEST_F(ReportePdf, LogoYFallos) {
 
 class CorteCaja : public prueba::Inventario {
   protected:
-    // The day the store stamps sales and purchases with.
-    std::string hoy_almacen() { return consultar_uno("SELECT date('now')").texto(); }
+    // Sales and purchases are stamped with the program's clock, fixed by the fixture.
+    const std::string dia_ = "2024-03-15";
 };
 
 TEST_F(CorteCaja, VentasCompraYTransferencia) {
@@ -144,11 +144,10 @@ TEST_F(CorteCaja, VentasCompraYTransferencia) {
     auto banco = logica::crear_cartera(cuenta_, "Banco", "banco");
     ASSERT_TRUE(
         logica::transferir_entre_carteras(cuenta_, cartera_principal(cuenta_), *banco, 5.0));
-    // Dated by the program's clock, outside the period.
+    // Moved to the day before, outside the period.
     ASSERT_TRUE(logica::egreso1(99, cuenta_, "Viejo", "", std::nullopt));
-    ejecutar("UPDATE movimientos SET fecha = %s || ' 12:00:00' WHERE tipo = 'transferencia'",
-             {hoy_almacen()});
-    std::string dia = hoy_almacen();
+    ejecutar("UPDATE movimientos SET fecha = '2024-03-14 12:00:00' WHERE nombre = 'Viejo'", {});
+    const std::string& dia = dia_;
 
     auto pdf = base_ / "corte.pdf";
     ASSERT_EQ(logica::exportar_corte_caja_pdf(cuenta_, dia, dia, pdf), pdf.string());
