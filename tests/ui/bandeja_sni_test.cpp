@@ -1,0 +1,309 @@
+// The tray icon on a private session bus with a StatusNotifierWatcher of our own: it registers,
+// shows what a host needs, and its click and menu act on the GUI thread.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "app/arranque.hpp"
+#include "app/bandeja.hpp"
+#include "app/estado.hpp"
+#include "ui/interfaz.hpp"
+
+namespace prueba {
+namespace {
+
+using app::app;
+using Reloj = std::chrono::steady_clock;
+
+// org.kde.StatusNotifierWatcher with a host, on its own thread and connection.
+class VigilanteFalso {
+  public:
+    VigilanteFalso() {
+        hilo_ = std::thread([this] { correr(); });
+        std::unique_lock<std::mutex> cerrado(cerrojo_);
+        listo_.wait(cerrado, [this] { return en_marcha_; });
+    }
+    ~VigilanteFalso() {
+        g_main_loop_quit(bucle_);
+        hilo_.join();
+    }
+    std::string registrado() {
+        std::lock_guard<std::mutex> cerrado(cerrojo_);
+        return registrado_;
+    }
+
+  private:
+    static constexpr const char* XML =
+        "<node><interface name='org.kde.StatusNotifierWatcher'>"
+        "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+        "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+        "</interface></node>";
+    static void llamada(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                        GVariant* parametros, GDBusMethodInvocation* inv, gpointer datos) {
+        auto* yo = static_cast<VigilanteFalso*>(datos);
+        const gchar* servicio = nullptr;
+        g_variant_get(parametros, "(&s)", &servicio);
+        {
+            std::lock_guard<std::mutex> cerrado(yo->cerrojo_);
+            yo->registrado_ = servicio;
+        }
+        g_dbus_method_invocation_return_value(inv, nullptr);
+    }
+    static GVariant* propiedad(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                               const gchar*, GError**, gpointer) {
+        return g_variant_new_boolean(true);
+    }
+    void correr() {
+        GMainContext* contexto = g_main_context_new();
+        g_main_context_push_thread_default(contexto);
+        bucle_ = g_main_loop_new(contexto, false);
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML, nullptr);
+        GDBusInterfaceVTable tabla{llamada, propiedad, nullptr, {}};
+        g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", nodo->interfaces[0],
+                                          &tabla, this, nullptr, nullptr);
+        GVariant* r = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (r) {
+            g_variant_unref(r);
+        }
+        {
+            std::lock_guard<std::mutex> cerrado(cerrojo_);
+            en_marcha_ = true;
+        }
+        listo_.notify_all();
+        g_main_loop_run(bucle_);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+        g_dbus_node_info_unref(nodo);
+        g_main_loop_unref(bucle_);
+        g_main_context_pop_thread_default(contexto);
+        g_main_context_unref(contexto);
+    }
+    std::thread hilo_;
+    GMainLoop* bucle_ = nullptr;
+    std::mutex cerrojo_;
+    std::condition_variable listo_;
+    bool en_marcha_ = false;
+    std::string registrado_;
+};
+
+class BandejaSni : public Interfaz {
+  protected:
+    void SetUp() override {
+        Interfaz::SetUp();
+        pantalla_ = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(bus_);
+        cliente_ = g_dbus_connection_new_for_address_sync(
+            g_test_dbus_get_bus_address(bus_),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        app().integracion.detener_bandeja = app::detener_bandeja;
+        app::fijar_configurar_inicio([this](bool habilitado) {
+            if (falla_) {
+                throw std::runtime_error("disco lleno");
+            }
+            std::lock_guard<std::mutex> cerrado(cerrojo_);
+            pedidos_.push_back(habilitado);
+        });
+    }
+    void TearDown() override {
+        app::detener_bandeja();
+        app::fijar_configurar_inicio(nullptr);
+        g_dbus_connection_close_sync(cliente_, nullptr, nullptr);
+        g_object_unref(cliente_);
+        g_test_dbus_stop(bus_);
+        g_object_unref(bus_);
+        g_setenv("DISPLAY", pantalla_.c_str(), true);
+        Interfaz::TearDown();
+    }
+    GVariant* llamar(const std::string& servicio, const char* ruta, const char* interfaz,
+                     const char* metodo, GVariant* parametros) {
+        GError* error = nullptr;
+        GVariant* r = g_dbus_connection_call_sync(cliente_, servicio.c_str(), ruta, interfaz,
+                                                  metodo, parametros, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        EXPECT_EQ(error, nullptr) << metodo << ": " << (error ? error->message : "");
+        g_clear_error(&error);
+        return r;
+    }
+    GVariant* propiedad(const std::string& servicio, const char* nombre) {
+        GVariant* r = llamar(servicio, "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                             "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", nombre));
+        GVariant* valor = nullptr;
+        g_variant_get(r, "(v)", &valor);
+        g_variant_unref(r);
+        return valor;
+    }
+    std::string texto(const std::string& servicio, const char* nombre) {
+        GVariant* v = propiedad(servicio, nombre);
+        std::string t = g_variant_get_string(v, nullptr);
+        g_variant_unref(v);
+        return t;
+    }
+    struct Item {
+        int id;
+        std::string etiqueta;
+        int marca;  // -1 without a check mark
+    };
+    std::vector<Item> menu(const std::string& servicio) {
+        GVariant* r = llamar(servicio, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                             g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        GVariant* raiz = g_variant_get_child_value(r, 1);
+        GVariant* hijos = g_variant_get_child_value(raiz, 2);
+        std::vector<Item> items;
+        for (gsize i = 0; i < g_variant_n_children(hijos); ++i) {
+            GVariant* envuelto = g_variant_get_child_value(hijos, i);
+            GVariant* hijo = g_variant_get_variant(envuelto);
+            gint32 id = 0;
+            GVariant* props = nullptr;
+            g_variant_get_child(hijo, 0, "i", &id);
+            props = g_variant_get_child_value(hijo, 1);
+            Item item{id, "", -1};
+            const gchar* etiqueta = nullptr;
+            if (g_variant_lookup(props, "label", "&s", &etiqueta)) {
+                item.etiqueta = etiqueta;
+            }
+            gint32 marca = 0;
+            if (g_variant_lookup(props, "toggle-state", "i", &marca)) {
+                item.marca = marca;
+            }
+            items.push_back(item);
+            g_variant_unref(props);
+            g_variant_unref(hijo);
+            g_variant_unref(envuelto);
+        }
+        g_variant_unref(hijos);
+        g_variant_unref(raiz);
+        g_variant_unref(r);
+        return items;
+    }
+    void pulsar_item(const std::string& servicio, int id) {
+        GVariant* r = llamar(servicio, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                             g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+        if (r) {
+            g_variant_unref(r);
+        }
+    }
+    // Handles GUI events until `condicion` holds (at most 5 s).
+    bool esperar(const std::function<bool()>& condicion) {
+        auto inicio = Reloj::now();
+        while (!condicion() && Reloj::now() - inicio < std::chrono::seconds(5)) {
+            tk().un_evento(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condicion();
+    }
+    std::vector<bool> pedidos() {
+        std::lock_guard<std::mutex> cerrado(cerrojo_);
+        return pedidos_;
+    }
+
+    GTestDBus* bus_ = nullptr;
+    GDBusConnection* cliente_ = nullptr;
+    std::string pantalla_;
+    std::mutex cerrojo_;
+    std::vector<bool> pedidos_;
+    std::atomic<bool> falla_{false};
+};
+
+TEST_F(BandejaSni, SeRegistraYMuestraLoQueElAnfitrionNecesita) {
+    VigilanteFalso vigilante;
+    ASSERT_TRUE(app::iniciar_icono_bandeja());
+    EXPECT_TRUE(app::bandeja_visible());
+    std::string servicio = vigilante.registrado();
+    ASSERT_TRUE(servicio.starts_with("org.kde.StatusNotifierItem-")) << servicio;
+
+    EXPECT_EQ(texto(servicio, "Id"), "fondara_personales");
+    EXPECT_EQ(texto(servicio, "Title"), "Fondara Personales");
+    EXPECT_EQ(texto(servicio, "Menu"), "/MenuBar");
+    GVariant* iconos = propiedad(servicio, "IconPixmap");
+    ASSERT_EQ(g_variant_n_children(iconos), 1u);
+    gint32 ancho = 0, alto = 0;
+    GVariant* pixeles = nullptr;
+    g_variant_get_child(iconos, 0, "(ii@ay)", &ancho, &alto, &pixeles);
+    EXPECT_EQ(ancho, 64);
+    EXPECT_EQ(alto, 64);
+    gsize n = 0;
+    const auto* bytes = static_cast<const guint8*>(g_variant_get_fixed_array(pixeles, &n, 1));
+    ASSERT_EQ(n, 64u * 64u * 4u);
+    EXPECT_EQ(bytes[0], 0);  // a corner is transparent
+    const guint8* centro = bytes + (50 * 64 + 32) * 4;
+    EXPECT_EQ((std::vector<int>{centro[0], centro[1], centro[2], centro[3]}),
+              (std::vector<int>{255, 0x3B, 0x82, 0xF6}));
+    g_variant_unref(pixeles);
+    g_variant_unref(iconos);
+
+    // A click on the icon shows the window with the sign-in screen.
+    tk().llamar({"wm", "withdraw", "."});
+    procesar();
+    GVariant* r = llamar(servicio, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                         g_variant_new("(ii)", 0, 0));
+    if (r) {
+        g_variant_unref(r);
+    }
+    EXPECT_TRUE(esperar([&] { return tk().llamar({"wm", "state", "."}).texto() == "normal"; }));
+}
+
+TEST_F(BandejaSni, ElMenuAbreCambiaElInicioYSale) {
+    VigilanteFalso vigilante;
+    ASSERT_TRUE(app::iniciar_icono_bandeja());
+    std::string servicio = vigilante.registrado();
+    auto items = menu(servicio);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].etiqueta, "Abrir Fondara");
+    EXPECT_EQ(items[1].etiqueta, "Iniciar con Windows");
+    EXPECT_EQ(items[1].marca, 1);
+    EXPECT_EQ(items[2].etiqueta, "Salir");
+
+    pulsar_item(servicio, items[1].id);
+    EXPECT_TRUE(esperar([&] { return menu(servicio)[1].marca == 0; }));
+    EXPECT_EQ(pedidos(), std::vector<bool>{false});
+
+    // A failing switch keeps the mark and says why on the GUI thread.
+    falla_ = true;
+    pulsar_item(servicio, items[1].id);
+    EXPECT_TRUE(esperar([&] { return !dialogos_->mostrados.empty(); }));
+    EXPECT_EQ(dialogos_->ultimo(),
+              (tk::DialogoMostrado{"error", "Inicio con Windows",
+                                   "No se pudo actualizar el inicio automatico.\n\ndisco lleno"}));
+    EXPECT_EQ(menu(servicio)[1].marca, 0);
+
+    tk().llamar({"wm", "withdraw", "."});
+    pulsar_item(servicio, items[0].id);
+    EXPECT_TRUE(esperar([&] { return tk().llamar({"wm", "state", "."}).texto() == "normal"; }));
+
+    pulsar_item(servicio, items[2].id);
+    EXPECT_TRUE(esperar([&] { return !tk().ventana_principal_existe(); }));
+    EXPECT_FALSE(app::bandeja_visible());
+}
+
+TEST_F(BandejaSni, SinVigilanteCorrePeroNoSeVeHastaQueAparece) {
+    ASSERT_TRUE(app::iniciar_icono_bandeja());
+    EXPECT_FALSE(app::bandeja_visible());
+    VigilanteFalso vigilante;
+    auto inicio = Reloj::now();
+    while (!app::bandeja_visible() && Reloj::now() - inicio < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(app::bandeja_visible());
+}
+
+}  // namespace
+}  // namespace prueba
