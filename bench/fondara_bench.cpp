@@ -26,6 +26,9 @@
 #include "logica/pagos_recurrentes.hpp"
 #include "logica/presupuestos.hpp"
 #include "logica/rangos_fecha.hpp"
+#include "logica/reporte_excel.hpp"
+#include "logica/reporte_pdf.hpp"
+#include "logica/respaldo.hpp"
 #include "suelo.hpp"
 
 namespace {
@@ -126,6 +129,40 @@ void registrar_config_grande(const bench::Instalacion& inst) {
             benchmark::DoNotOptimize(conexion::ModeloIni::leer(ruta).valor("admin", "master_key"));
         }
     })->Unit(benchmark::kMicrosecond);
+}
+
+// The documents of a whole account (goals: backup out in 1 s, back in within 2 s, the PDF
+// within 3 s, the workbook within 2 s). Their floor is reading every movement of the account,
+// the largest part of what each writes; the rest is building and writing the file.
+void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
+    const std::int64_t cuenta = inst.cuenta;
+    const auto respaldo = inst.base / "respaldo.json";
+    const std::string todos = kMovimiento + "WHERE cuenta_id = ? ORDER BY id";
+    pares.registrar("exportar_backup", [=] { return logica::exportar_backup(cuenta, respaldo); },
+                    todos, {cuenta});
+    // The backup goes into an account of its own, so the other reads keep their data.
+    std::int64_t destino = 0;
+    {
+        logica::Transaccion t;
+        t.execute("INSERT INTO cuenta (nombre, edad, contrasena) VALUES ('destino', 0, 'x')");
+        destino = t.cursor().lastrowid();
+        t.commit();
+    }
+    pares.registrar("importar_backup",
+                    [=] {
+                        if (!std::filesystem::exists(respaldo)) {
+                            logica::exportar_backup(cuenta, respaldo);
+                        }
+                        return logica::importar_backup(destino, respaldo);
+                    },
+                    todos, {cuenta});
+    pares.registrar("exportar_reporte_pdf",
+                    [=] { return logica::exportar_reporte_pdf(cuenta, inst.base / "reporte.pdf"); },
+                    todos, {cuenta});
+    pares.registrar(
+        "exportar_reporte_excel",
+        [=] { return logica::exportar_reporte_excel(cuenta, inst.base / "reporte.xlsx"); }, todos,
+        {cuenta});
 }
 
 void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
@@ -313,6 +350,7 @@ int main(int argc, char** argv) {
         Pares pares{conexion->nativo(), {}};
         registrar_todo(pares, instalacion);
         registrar_config_grande(instalacion);
+        registrar_documentos(pares, instalacion);
         Tabla tabla;
         benchmark::RunSpecifiedBenchmarks(&tabla);
         pares.sentencias.clear();

@@ -14,8 +14,8 @@ file(GLOB FONDARA_UI_FUENTES CONFIGURE_DEPENDS
 list(REMOVE_ITEM FONDARA_UI_FUENTES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 add_library(fondara_ui STATIC ${FONDARA_UI_FUENTES})
 target_include_directories(fondara_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(fondara_ui PUBLIC fondara_core fondara_guardia fondara_inicio PkgConfig::TK
-                      PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU PkgConfig::CAIRO)
+target_link_libraries(fondara_ui PUBLIC fondara_core fondara_guardia fondara_graficas fondara_inicio
+                      PkgConfig::TK PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU PkgConfig::CAIRO)
 # Widget options are passed as designated initializers that leave the other members at their
 # defaults; GCC 12 warns about every omitted member, which here is the point.
 target_compile_options(fondara_ui PUBLIC -Wno-missing-field-initializers)

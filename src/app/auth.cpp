@@ -1,6 +1,7 @@
 #include "app/auth.hpp"
 
 #include "app/ayudantes.hpp"
+#include "app/columna.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/shell.hpp"
@@ -16,6 +17,8 @@ using tk::Obj;
 // The frame inside the card that holds the current form.
 tk::Widget nuevo_formulario() {
     limpiar_auth_card();
+    // Each form starts at the top of the screen.
+    app().auth.auth_canvas.llamar({"yview", "moveto", 0});
     tk::Widget interior = tk::crear(app().auth.auth_card_frame, "frame", {"-bg", COLORES.bg_card});
     interior.pack({"-fill", "both", "-expand", 1, "-padx", 32, "-pady", 30});
     return interior;
@@ -71,13 +74,18 @@ tk::Widget construir_auth_shell() {
     PantallaAuth& a = app().auth;
     a.auth_contenedor = tk::crear(app().root, "frame", {"-bg", COLORES.bg_main});
     a.auth_contenedor.pack({"-fill", "both", "-expand", 1});
-    tk::Widget marca = tk::crear(a.auth_contenedor, "frame", {"-bg", COLORES.bg_main});
+    // A window shorter than the brand and the card scrolls them instead of cutting them off.
+    ColumnaDesplazable columna =
+        crear_columna(a.auth_contenedor, COLORES.bg_main, BarraColumna::superpuesta);
+    a.auth_canvas = columna.canvas;
+    ligar_columnas(*app().tk);
+    tk::Widget marca = tk::crear(columna.interior, "frame", {"-bg", COLORES.bg_main});
     marca.pack({"-pady", Obj::lista({60, 10})});
     estilos::crear_label(marca, "💰 Fondara", {.tipo = "titulo", .bg = COLORES.bg_main}).pack();
     estilos::crear_label(marca, "Controla tus ingresos y egresos facilmente",
                          {.fg = COLORES.texto_secundario, .bg = COLORES.bg_main})
         .pack({"-pady", Obj::lista({4, 0})});
-    a.auth_card_frame = estilos::crear_card(a.auth_contenedor, 380);
+    a.auth_card_frame = estilos::crear_card(columna.interior, 380);
     a.auth_card_frame.pack({"-pady", 30});
     return a.auth_contenedor;
 }

@@ -12,6 +12,7 @@
 
 #include "conexion/configuracion.hpp"
 #include "estilos/estilos.hpp"
+#include "logica/respaldo.hpp"
 #include "single_instance/single_instance.hpp"
 #include "tk/dialogos.hpp"
 #include "tk/interprete.hpp"
@@ -46,13 +47,17 @@ struct Integracion {
     std::function<void()> manejar_minimizado = [] {};
     // The first daily reminder check, which re-arms itself.
     std::function<void()> revisar_recordatorio_diario = [] {};
-    // The automatic backup written at sign-out and at exit; its result is ignored.
-    std::function<void(std::int64_t)> guardar_respaldo_automatico = [](std::int64_t) {};
+    // The automatic backup written at sign-out and at exit; its result is ignored (a failure
+    // prints its own line and the sign-out or exit goes on).
+    std::function<void(std::int64_t)> guardar_respaldo_automatico = [](std::int64_t cuenta_id) {
+        logica::guardar_respaldo_automatico(cuenta_id);
+    };
 };
 
 // The sign-in container and the widgets of the form it shows.
 struct PantallaAuth {
     tk::Widget auth_contenedor;
+    tk::Widget auth_canvas;  // the scrolling column inside the container
     tk::Widget auth_card_frame;
     // Fields of the form on screen, top to bottom, and its alert (none on the reset form).
     std::vector<tk::Widget> campos;
@@ -62,8 +67,10 @@ struct PantallaAuth {
 struct Shell {
     tk::Widget shell_contenedor;
     tk::Widget sidebar;
+    tk::Widget sidebar_canvas;  // the scrolling column of the brand and the entries
     tk::Widget topbar;
     tk::Widget label_usuario_topbar;
+    std::string saludo;  // the greeting whole; the label may show it shortened
     tk::Widget label_saldo_topbar;
     tk::Widget contenido_canvas;
     tk::Widget frame;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "logica/carteras.hpp"
+#include "logica/dinero.hpp"
 #include "logica/fechas.hpp"
 #include "logica/reloj.hpp"
 
@@ -100,19 +101,7 @@ std::optional<FechaHora> leer_iso(std::string_view t) {
 }  // namespace
 
 std::string formato_dinero(double cantidad, std::string_view simbolo) {
-    // printf rounds the exact binary value, ties to even, as the money text asks.
-    char crudo[64];
-    std::snprintf(crudo, sizeof crudo, "%.2f", cantidad);
-    std::string texto = crudo;
-    std::size_t inicio = texto[0] == '-' ? 1 : 0;
-    std::size_t punto = texto.find('.');
-    if (punto == std::string::npos) {
-        return std::string(simbolo) + texto;  // inf, nan
-    }
-    for (std::size_t i = punto; i > inicio + 3; i -= 3) {
-        texto.insert(i - 3, ",");
-    }
-    return std::string(simbolo) + texto;
+    return logica::texto_dinero(cantidad, simbolo);
 }
 
 std::string _fecha_legible(const std::optional<std::string>& valor, bool incluir_hora) {

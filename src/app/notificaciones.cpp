@@ -21,15 +21,12 @@ bool servidor_disponible() {
     if (!notify_is_initted() && !notify_init("Fondara")) {
         return false;
     }
-    gchar *nombre = nullptr, *fabricante = nullptr, *version = nullptr, *especificacion = nullptr;
-    if (!notify_get_server_info(&nombre, &fabricante, &version, &especificacion)) {
-        return false;
-    }
-    g_free(nombre);
-    g_free(fabricante);
-    g_free(version);
-    g_free(especificacion);
-    return true;
+    gchar *nombre = nullptr, *fabricante = nullptr, *version = nullptr, *protocolo = nullptr;
+    const bool responde = notify_get_server_info(&nombre, &fabricante, &version, &protocolo);
+    // The answers are not needed, only that there was one; each text is ours to free.
+    TextoG sin_nombre(nombre), sin_fabricante(fabricante), sin_version(version),
+        sin_protocolo(protocolo);
+    return responde;
 }
 
 bool lee_marcado() {

@@ -31,10 +31,9 @@ extern const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA;
 inline constexpr int NAV_HISTORIAL = 3;
 inline constexpr int NAV_EDITAR = 10;
 
-// The Home dashboard, opened after each sign-in. Until it exists it shows an empty content
-// area with its entry highlighted.
+// The Home dashboard, opened after each sign-in (app/panel_inicio.cpp).
 void panel_inicio();
-// The deletion screen of the sidebar's "Eliminar registro"; nothing yet.
+// The deletion screen of the sidebar's "Eliminar registro".
 void eliminar_registro();
 
 }  // namespace app

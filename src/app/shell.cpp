@@ -3,6 +3,7 @@
 #include "app/arranque.hpp"
 #include "app/auth.hpp"
 #include "app/ayudantes.hpp"
+#include "app/columna.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/pantallas.hpp"
@@ -51,26 +52,34 @@ void construir_sidebar(Shell& s) {
     s.sidebar = tk::crear(s.shell_contenedor, "frame", {"-bg", COLORES.bg_sidebar, "-width", 210});
     s.sidebar.fijar_tamano();
     s.sidebar.pack({"-side", "left", "-fill", "y"});
-    // The two action buttons are packed first, from the bottom, so that they keep their room
-    // when the window is too short for every entry: the last entries are clipped instead.
-    estilos::crear_boton(s.sidebar, "Cerrar sesión",
-                         {.comando = salirCuenta, .tipo = "peligro", .pady = 8})
-        .pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 20})});
-    estilos::crear_boton(s.sidebar, "Eliminar registro",
-                         {.comando = eliminar_registro, .tipo = "fantasma", .pady = 8})
-        .pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 6})});
-    estilos::crear_label(s.sidebar, "💰 Brivala", {.tipo = "subtitulo", .bg = COLORES.bg_sidebar})
+    // The brand and the entries scroll when the window is too short for them all; the two
+    // action buttons stay pinned at the bottom. Made in the order Tab visits them.
+    tk::Widget marco = tk::crear(s.sidebar, "frame", {"-bg", COLORES.bg_sidebar});
+    ColumnaDesplazable columna =
+        crear_columna(marco, COLORES.bg_sidebar, BarraColumna::superpuesta);
+    s.sidebar_canvas = columna.canvas;
+    estilos::crear_label(columna.interior, "💰 Brivala",
+                         {.tipo = "subtitulo", .bg = COLORES.bg_sidebar})
         .pack({"-anchor", "w", "-padx", 20, "-pady", Obj::lista({22, 26})});
     s.NAV_BUTTONS.clear();
     for (const EntradaNav& entrada : NAVEGACION) {
-        tk::Widget boton = crear_entrada_nav(s.sidebar, entrada);
+        tk::Widget boton = crear_entrada_nav(columna.interior, entrada);
         boton.pack({"-fill", "x", "-padx", 10, "-pady", 1});
         s.NAV_BUTTONS.push_back(boton);
     }
-    // The filler between the entries and the buttons.
-    tk::crear(s.sidebar, "frame", {"-bg", COLORES.bg_sidebar})
-        .pack({"-fill", "both", "-expand", 1});
+    tk::Widget eliminar =
+        estilos::crear_boton(s.sidebar, "Eliminar registro",
+                             {.comando = eliminar_registro, .tipo = "fantasma", .pady = 8});
+    tk::Widget cerrar = estilos::crear_boton(
+        s.sidebar, "Cerrar sesión", {.comando = salirCuenta, .tipo = "peligro", .pady = 8});
+    // Packed before the column, from the bottom, so that they keep their room.
+    cerrar.pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 20})});
+    eliminar.pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 6})});
+    marco.pack({"-fill", "both", "-expand", 1});
 }
+
+// Space left between the greeting and the balance.
+constexpr int SEPARACION_TOPBAR = 16;
 
 void construir_area_derecha(Shell& s) {
     tk::Widget derecha = tk::crear(s.shell_contenedor, "frame", {"-bg", COLORES.bg_main});
@@ -79,54 +88,79 @@ void construir_area_derecha(Shell& s) {
     s.topbar = tk::crear(derecha, "frame", {"-bg", COLORES.bg_main});
     s.topbar.pack({"-fill", "x", "-padx", 28, "-pady", Obj::lista({20, 0})});
     s.label_usuario_topbar = estilos::crear_label(s.topbar, "", {.tipo = "cuerpo_bold"});
-    s.label_usuario_topbar.pack({"-side", "left"});
     s.label_saldo_topbar =
         estilos::crear_label(s.topbar, "", {.tipo = "cuerpo_bold", .fg = COLORES.acento});
+    // The balance is packed first so that it always has its whole width; the greeting gets the
+    // rest and is shortened to fit it.
     s.label_saldo_topbar.pack({"-side", "right"});
+    s.label_usuario_topbar.pack({"-side", "left"});
+    s.topbar.bind("<Configure>", [](const tk::Evento&) { ajustar_saludo(); });
     estilos::crear_separador(derecha).pack(
         {"-fill", "x", "-padx", 28, "-pady", Obj::lista({14, 0})});
 
     tk::Widget area = tk::crear(derecha, "frame", {"-bg", COLORES.bg_main});
     area.pack({"-fill", "both", "-expand", 1, "-padx", 28, "-pady", 20});
-    s.contenido_canvas =
-        tk::crear(area, "canvas", {"-bg", COLORES.bg_main, "-bd", 0, "-highlightthickness", 0});
-    tk::Widget barra = tk::crear(area, "ttk::scrollbar",
-                                 {"-orient", "vertical", "-command",
-                                  Obj::lista({s.contenido_canvas.ruta(), "yview"}).texto()});
-    s.contenido_canvas.configurar({"-yscrollcommand", Obj::lista({barra.ruta(), "set"}).texto()});
-    barra.pack({"-side", "right", "-fill", "y"});
-    s.contenido_canvas.pack({"-side", "left", "-fill", "both", "-expand", 1});
-
-    s.frame = tk::crear(s.contenido_canvas, "frame", {"-bg", COLORES.bg_main});
-    std::string ventana =
-        s.contenido_canvas
-            .llamar({"create", "window", 0, 0, "-anchor", "nw", "-window", s.frame.ruta()})
-            .texto();
-    tk::Widget canvas = s.contenido_canvas;
-    s.frame.bind("<Configure>", [canvas](const tk::Evento&) {
-        canvas.configurar({"-scrollregion", canvas.llamar({"bbox", "all"})});
-    });
-    s.contenido_canvas.bind("<Configure>", [canvas, ventana](const tk::Evento& e) {
-        canvas.llamar({"itemconfigure", ventana, "-width", e.ancho});
-        // One scroll unit is a tenth of the visible height.
-        canvas.configurar({"-yscrollincrement", std::max(1, e.alto / 10)});
-    });
+    ColumnaDesplazable columna = crear_columna(area, COLORES.bg_main, BarraColumna::fija);
+    s.contenido_canvas = columna.canvas;
+    s.frame = columna.interior;
 }
 
-// The wheel scrolls the content area from anywhere in the application, dialogs included.
-void ligar_rueda(tk::Interprete& tk) {
-    tk.ligar(
-        "all", "<MouseWheel>",
-        [](const tk::Evento& e) {
-            if (e.delta != 0) {
-                desplazar_contenido(unidades_rueda(e.delta));
-            }
-        },
-        ".", true);
-    tk.ligar(
-        "all", "<Button-4>", [](const tk::Evento&) { desplazar_contenido(-1); }, ".", true);
-    tk.ligar(
-        "all", "<Button-5>", [](const tk::Evento&) { desplazar_contenido(1); }, ".", true);
+bool dentro_de(const std::string& ruta, const tk::Widget& w) {
+    return w.valido() && (ruta == w.ruta() || ruta.starts_with(w.ruta() + "."));
+}
+
+// The column the wheel scrolls for an event over `ruta`: the sign-in screen's over it; the
+// sidebar's over the sidebar while some entry is out of sight; otherwise the content area.
+tk::Widget columna_de_la_rueda(const std::string& ruta) {
+    const Shell& s = app().shell;
+    if (dentro_de(ruta, s.sidebar) && columna_desborda(s.sidebar_canvas)) {
+        return s.sidebar_canvas;
+    }
+    if (dentro_de(ruta, app().auth.auth_contenedor)) {
+        return app().auth.auth_canvas;
+    }
+    return s.contenido_canvas;
+}
+
+// The column that holds `ruta`, if any.
+tk::Widget columna_que_contiene(const std::string& ruta) {
+    for (const tk::Widget& canvas :
+         {app().shell.sidebar_canvas, app().auth.auth_canvas, app().shell.contenido_canvas}) {
+        if (dentro_de(ruta, canvas) && ruta != canvas.ruta()) {
+            return canvas;
+        }
+    }
+    return {};
+}
+
+// The longest start of `texto` that, followed by "…", fits in `ancho` pixels of `fuente`; whole
+// characters only.
+std::string recortar_a(tk::Interprete& tk, const tk::Obj& fuente, const std::string& texto,
+                       int ancho) {
+    auto mide = [&](const std::string& t) {
+        return std::stoi(tk.llamar({"font", "measure", fuente, t}).texto());
+    };
+    if (mide(texto) <= ancho) {
+        return texto;
+    }
+    // Byte offsets where a UTF-8 character begins.
+    std::vector<std::size_t> cortes;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+            cortes.push_back(i);
+        }
+    }
+    std::size_t bajo = 0;
+    std::size_t alto = cortes.size();  // characters kept: the answer lies in [bajo, alto)
+    while (alto - bajo > 1) {
+        std::size_t medio = (bajo + alto) / 2;
+        if (mide(texto.substr(0, cortes[medio]) + "…") <= ancho) {
+            bajo = medio;
+        } else {
+            alto = medio;
+        }
+    }
+    return texto.substr(0, cortes.size() > bajo ? cortes[bajo] : 0) + "…";
 }
 
 }  // namespace
@@ -137,7 +171,7 @@ tk::Widget construir_shell() {
     s.shell_contenedor.pack({"-fill", "both", "-expand", 1});
     construir_sidebar(s);
     construir_area_derecha(s);
-    ligar_rueda(*app().tk);
+    ligar_columnas(*app().tk);
     return s.shell_contenedor;
 }
 
@@ -225,16 +259,62 @@ void refrescar_topbar() {
     s.label_saldo_topbar.configurar({"-text", "Saldo actual:  " + _dinero(_saldo_seguro().saldo)});
     auto datos = logica::obtenerDatos(*app().cuenta_id_actual);
     if (!datos.empty()) {
-        s.label_usuario_topbar.configurar({"-text", "Hola, " + datos.front().nombre});
+        app().shell.saludo = "Hola, " + datos.front().nombre;
+    }
+    ajustar_saludo();
+}
+
+void ajustar_saludo() {
+    const Shell& s = app().shell;
+    if (!s.label_usuario_topbar.valido()) {
+        return;
+    }
+    int ancho =
+        s.topbar.winfo("width") - s.label_saldo_topbar.winfo("reqwidth") - SEPARACION_TOPBAR;
+    std::string texto = s.saludo;
+    // Until the top bar has its size, the greeting shows whole.
+    if (s.topbar.winfo("width") > 1) {
+        texto = recortar_a(*app().tk, tk::Obj(s.label_usuario_topbar.cget("-font")), s.saludo,
+                           std::max(0, ancho));
+    }
+    if (s.label_usuario_topbar.cget("-text") != texto) {
+        s.label_usuario_topbar.configurar({"-text", texto});
     }
 }
 
 void desplazar_contenido(int unidades) {
-    const tk::Widget& canvas = app().shell.contenido_canvas;
-    if (unidades == 0 || !canvas.valido() || !canvas.existe()) {
-        return;
-    }
-    canvas.llamar({"yview", "scroll", unidades, "units"});
+    desplazar_columna(app().shell.contenido_canvas, unidades);
+}
+
+void ligar_columnas(tk::Interprete& tk) {
+    // Replacing, not adding: the sign-in screen and the shell both ask for it.
+    tk.ligar(
+        "all", "<MouseWheel>",
+        [](const tk::Evento& e) {
+            if (e.delta != 0) {
+                desplazar_columna(columna_de_la_rueda(e.widget), unidades_rueda(e.delta));
+            }
+        },
+        ".", false);
+    tk.ligar(
+        "all", "<Button-4>",
+        [](const tk::Evento& e) { desplazar_columna(columna_de_la_rueda(e.widget), -1); }, ".",
+        false);
+    tk.ligar(
+        "all", "<Button-5>",
+        [](const tk::Evento& e) { desplazar_columna(columna_de_la_rueda(e.widget), 1); }, ".",
+        false);
+    // Tab, or a click, onto a control out of sight brings it into view once laid out.
+    tk.ligar(
+        "all", "<FocusIn>",
+        [&tk](const tk::Evento& e) {
+            tk::Widget canvas = columna_que_contiene(e.widget);
+            if (canvas.valido()) {
+                tk::Widget w(tk, e.widget);
+                w.al_quedar_libre([canvas, w] { mostrar_en_columna(canvas, w); });
+            }
+        },
+        ".", false);
 }
 
 }  // namespace app

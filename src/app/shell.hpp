@@ -32,5 +32,12 @@ tk::Widget encabezado_seccion(const tk::Widget& parent, const std::string& titul
 void refrescar_topbar();
 // Scrolls the content area as a wheel event of `delta` asks (see unidades_rueda).
 void desplazar_contenido(int unidades);
+// Shows the greeting whole, or shortened with "…" so that the balance beside it shows whole.
+void ajustar_saludo();
+// The application-wide wheel handler and focus follower, for the sign-in screen and the shell
+// (idempotent): the wheel scrolls the sidebar or the sign-in screen when the pointer is over
+// them and the content area otherwise; a control inside a scrolling column that takes the
+// keyboard focus is scrolled into view.
+void ligar_columnas(tk::Interprete& tk);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "estilos/estilos.hpp"
 
+#include <algorithm>
 #include <memory>
 
 namespace estilos {
@@ -238,12 +239,59 @@ tk::Widget crear_badge(const tk::Widget& parent, std::string_view texto, std::st
         {.tipo = "pequeno", .fg = c.texto, .bg = c.fondo, .extra = {"-padx", 10, "-pady", 4}});
 }
 
+namespace {
+
+constexpr int AJUSTE_ALERTA = 340;  // pixels
+constexpr int RELLENO_ALERTA_X = 8;
+constexpr int RELLENO_ALERTA_Y = 6;
+
+// Pixels the geometry manager leaves at the sides of `w` (its -padx, one or two values).
+int margen_lateral(const tk::Widget& w) {
+    tk::Interprete& tk = w.tk();
+    std::string gestor = tk.llamar({"winfo", "manager", w.ruta()}).texto();
+    if (gestor != "pack" && gestor != "grid") {
+        return 0;
+    }
+    std::vector<tk::Obj> info = tk.llamar({gestor, "info", w.ruta()}).elementos();
+    for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+        if (info[i].texto() == "-padx") {
+            std::vector<tk::Obj> valores = info[i + 1].elementos();
+            int total = 0;
+            for (const tk::Obj& v : valores) {
+                total += std::stoi(v.texto());
+            }
+            return valores.size() == 1 ? 2 * total : total;
+        }
+    }
+    return 0;
+}
+
+// A message wraps at 340 pixels, or narrower when its container is narrower, so that a long
+// message never widens the card it stands in.
+void ajustar_alerta(const tk::Widget& label) {
+    if (label.cget("-text").empty()) {
+        return;
+    }
+    int ajuste = AJUSTE_ALERTA;
+    int ancho = label.padre().winfo("width");
+    if (ancho > 1) {
+        ajuste = std::clamp(ancho - margen_lateral(label) - 2 * RELLENO_ALERTA_X, 1, AJUSTE_ALERTA);
+    }
+    if (label.cget("-wraplength") != std::to_string(ajuste)) {
+        label.configurar({"-wraplength", ajuste});
+    }
+}
+
+}  // namespace
+
 tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg) {
-    return crear_label(parent, "",
-                       {.tipo = "etiqueta",
-                        .fg = COLORES.texto_secundario,
-                        .bg = bg ? *bg : COLORES.bg_card,
-                        .extra = {"-wraplength", 340, "-justify", "left"}});
+    tk::Widget alerta = crear_label(parent, "",
+                                    {.tipo = "etiqueta",
+                                     .fg = COLORES.texto_secundario,
+                                     .bg = bg ? *bg : COLORES.bg_card,
+                                     .extra = {"-wraplength", AJUSTE_ALERTA, "-justify", "left"}});
+    alerta.bind("<Configure>", [alerta](const tk::Evento&) { ajustar_alerta(alerta); });
+    return alerta;
 }
 
 void set_alerta(const tk::Widget& label, std::string_view texto, std::string_view tipo) {
@@ -252,7 +300,9 @@ void set_alerta(const tk::Widget& label, std::string_view texto, std::string_vie
         return;
     }
     const ColoresTinte& c = de_tipo(ALERTAS, tipo);
-    label.configurar({"-text", texto, "-bg", c.fondo, "-fg", c.texto, "-padx", 8, "-pady", 6});
+    label.configurar({"-text", texto, "-bg", c.fondo, "-fg", c.texto, "-padx", RELLENO_ALERTA_X,
+                      "-pady", RELLENO_ALERTA_Y});
+    ajustar_alerta(label);
 }
 
 tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
@@ -299,6 +349,20 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
                                tk::Obj::lista({"Vertical.Scrollbar.thumb", "-expand", 1, "-sticky",
                                                "nswe"})})});
     return style;
+}
+
+void estilizar_grafica(graficas::Figura& fig, graficas::Ejes& ax) {
+    using graficas::color;
+    fig.fondo = color(COLORES.bg_card);
+    // Pango finds what stands in for the family the way Tk does, through fontconfig.
+    fig.familia = FAMILIA;
+    ax.fondo = color(COLORES.bg_card);
+    ax.marco = color(COLORES.borde);
+    ax.color_ticks = color(COLORES.texto_secundario);
+    ax.tamano_ticks = 9;
+    ax.color_titulo = color(COLORES.texto_primario);
+    ax.color_etiquetas = color(COLORES.texto_secundario);
+    ax.rejilla = color(COLORES.texto_secundario, 0.15);
 }
 
 }  // namespace estilos

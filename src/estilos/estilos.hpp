@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "graficas/figura.hpp"
 #include "tk/recursos.hpp"
 #include "tk/widget.hpp"
 
@@ -133,6 +134,8 @@ tk::Widget crear_badge(const tk::Widget& parent, std::string_view texto,
 
 tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg = std::nullopt);
 
+// The alert wraps its text at 340 pixels, or at the width its container gives it when that is
+// less, so that a long message grows the alert downwards and never widens its container.
 // A non-empty text shows in a tinted box of its kind; an empty one leaves no visible room.
 void set_alerta(const tk::Widget& label, std::string_view texto, std::string_view tipo = "error");
 
@@ -142,5 +145,9 @@ inline constexpr const char* ESTILO_BARRA_DELGADA = "Delgada.Vertical.TScrollbar
 // Styles the themed controls (theme "clam"), prepares the keyboard (preparar_teclado) and
 // answers the style database, to which screens add named styles of their own.
 tk::Estilo aplicar_tema_ttk(const tk::Widget& root);
+
+// The dark chart style, applied to every plot area right after it is made: faces, frame, ticks,
+// texts and a faint dashed grid. Texts take the program's font family.
+void estilizar_grafica(graficas::Figura& fig, graficas::Ejes& ax);
 
 }  // namespace estilos

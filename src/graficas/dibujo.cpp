@@ -113,15 +113,26 @@ void dibujar_linea(cairo_t* cr, const Linea& l, const Disposicion& d, double k) 
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     if (l.marcador > 0.0) {
+        // One marker drawn once and stamped on every point: a thousand arcs filled one by one
+        // cost ten times as much. Points land on whole pixels, which the eye cannot tell.
         double r = l.marcador * k / 2;
+        int lado = static_cast<int>(std::ceil(2 * r)) + 2;
+        cairo_surface_t* marcador = cairo_surface_create_similar_image(
+            cairo_get_target(cr), CAIRO_FORMAT_ARGB32, lado, lado);
+        cairo_t* m = cairo_create(marcador);
+        cairo_arc(m, lado / 2.0, lado / 2.0, r, 0, 2 * std::numbers::pi);
+        fuente(m, c);
+        cairo_fill(m);
+        cairo_destroy(m);
         for (std::size_t i = 0; i < l.valores.size(); ++i) {
             if (std::isfinite(l.valores[i])) {
-                double x = d.px_x(static_cast<double>(i));
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, x, d.px_y(l.valores[i]), r, 0, 2 * std::numbers::pi);
+                double x = std::round(d.px_x(static_cast<double>(i)) - lado / 2.0);
+                double y = std::round(d.px_y(l.valores[i]) - lado / 2.0);
+                cairo_set_source_surface(cr, marcador, x, y);
+                cairo_paint(cr);
             }
         }
-        cairo_fill(cr);
+        cairo_surface_destroy(marcador);
     }
 }
 

@@ -32,18 +32,21 @@ std::int64_t _obtener_o_crear_categoria_id(CursorSQLite& cursor, std::int64_t cu
 }
 
 std::vector<Categoria> leer_categorias(std::int64_t cuenta_id) {
-    return operacion("leer categorias", std::vector<Categoria>{}, [&](Transaccion& t) {
-        std::vector<Categoria> categorias;
-        t.execute(
-            "SELECT id, nombre, comentario, cuenta_id FROM categorias WHERE cuenta_id = %s "
-            "ORDER BY id",
-            {cuenta_id});
-        while (auto fila = t.cursor().fetchone()) {
-            categorias.push_back(
-                {(*fila)[0].entero(), (*fila)[1].texto(), (*fila)[2].texto(), (*fila)[3].entero()});
-        }
-        return categorias;
-    });
+    return operacion("leer categorias", std::vector<Categoria>{},
+                     [&](Transaccion& t) { return _leer_categorias(t.cursor(), cuenta_id); });
+}
+
+std::vector<Categoria> _leer_categorias(CursorSQLite& cursor, std::int64_t cuenta_id) {
+    std::vector<Categoria> categorias;
+    cursor.execute(
+        "SELECT id, nombre, comentario, cuenta_id FROM categorias WHERE cuenta_id = %s "
+        "ORDER BY id",
+        {cuenta_id});
+    while (auto fila = cursor.fetchone()) {
+        categorias.push_back(
+            {(*fila)[0].entero(), (*fila)[1].texto(), (*fila)[2].texto(), (*fila)[3].entero()});
+    }
+    return categorias;
 }
 
 bool agregar_categoria1(const std::string& nombre, std::int64_t cuenta_id) {

@@ -33,6 +33,8 @@ std::int64_t _obtener_o_crear_categoria_id(conexion::CursorSQLite& cursor, std::
                                            const std::string& nombre);
 
 std::vector<Categoria> leer_categorias(std::int64_t cuenta_id);
+// Inside the caller's transaction, by id; a database error reaches the caller.
+std::vector<Categoria> _leer_categorias(conexion::CursorSQLite& cursor, std::int64_t cuenta_id);
 bool agregar_categoria1(const std::string& nombre, std::int64_t cuenta_id);
 bool editar_categoria(std::int64_t categoria_id, const std::string& nombre, std::int64_t cuenta_id);
 // Clears the category from the account's movements, then deletes it.

@@ -88,11 +88,17 @@ std::vector<Movimiento> leer_movimientos(std::int64_t cuenta_id, std::optional<s
         if (limite) {
             t.execute(sql + " ORDER BY fecha DESC, id DESC LIMIT %s OFFSET %s",
                       {cuenta_id, *limite, desplazamiento});
-        } else {
-            t.execute(sql + " ORDER BY id", {cuenta_id});
+            return leer_todos(t.cursor());
         }
-        return leer_todos(t.cursor());
+        return _leer_todos_movimientos(t.cursor(), cuenta_id);
     });
+}
+
+std::vector<Movimiento> _leer_todos_movimientos(CursorSQLite& cursor, std::int64_t cuenta_id) {
+    cursor.execute(std::string("SELECT ") + COLUMNAS_MOVIMIENTO +
+                       " FROM movimientos WHERE cuenta_id = %s ORDER BY id",
+                   {cuenta_id});
+    return leer_todos(cursor);
 }
 
 std::vector<Movimiento> buscar_movimientos(std::int64_t cuenta_id, const std::string& texto,
@@ -149,33 +155,39 @@ bool eliminar(std::int64_t id, std::int64_t cuenta_id) {
 
 std::optional<Saldo> obtener_saldo(std::int64_t cuenta_id, std::optional<std::int64_t> cartera_id) {
     return operacion("obtener saldo", std::optional<Saldo>{}, [&](Transaccion& t) {
-        std::optional<Fila> fila;
         if (!cartera_id) {
-            // Each total is one range of the (cuenta_id, tipo, ...) index.
-            fila = t.execute(
-                        "SELECT (SELECT TOTAL(cantidad) FROM movimientos "
-                        "WHERE cuenta_id = %s AND tipo = 'egreso'), "
-                        "(SELECT TOTAL(cantidad) FROM movimientos "
-                        "WHERE cuenta_id = %s AND tipo = 'ingreso'), 0",
-                        {cuenta_id, cuenta_id})
-                       .fetchone();
-        } else {
-            // What leaves and what enters the wallet, each read from its own index.
-            fila = t.execute(
-                        "SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
-                        "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END), "
-                        "(SELECT TOTAL(cantidad) FROM movimientos WHERE cuenta_id = %s "
-                        "AND cartera_destino_id = %s AND tipo = 'transferencia') - "
-                        "TOTAL(CASE tipo WHEN 'transferencia' THEN cantidad END) "
-                        "FROM movimientos WHERE cuenta_id = %s AND cartera_id = %s",
-                        {cuenta_id, *cartera_id, cuenta_id, *cartera_id})
-                       .fetchone();
+            return std::optional(_obtener_saldo(t.cursor(), cuenta_id));
         }
+        // What leaves and what enters the wallet, each read from its own index.
+        auto fila = t.execute(
+                         "SELECT TOTAL(CASE tipo WHEN 'egreso' THEN cantidad END), "
+                         "TOTAL(CASE tipo WHEN 'ingreso' THEN cantidad END), "
+                         "(SELECT TOTAL(cantidad) FROM movimientos WHERE cuenta_id = %s "
+                         "AND cartera_destino_id = %s AND tipo = 'transferencia') - "
+                         "TOTAL(CASE tipo WHEN 'transferencia' THEN cantidad END) "
+                         "FROM movimientos WHERE cuenta_id = %s AND cartera_id = %s",
+                         {cuenta_id, *cartera_id, cuenta_id, *cartera_id})
+                        .fetchone();
         double egresos = (*fila)[0].real();
         double ingresos = (*fila)[1].real();
         double transferencias = (*fila)[2].real();
         return std::optional(Saldo{ingresos - egresos + transferencias, egresos, ingresos});
     });
+}
+
+Saldo _obtener_saldo(CursorSQLite& cursor, std::int64_t cuenta_id) {
+    // Each total is one range of the (cuenta_id, tipo, ...) index.
+    auto fila = cursor
+                    .execute(
+                        "SELECT (SELECT TOTAL(cantidad) FROM movimientos "
+                        "WHERE cuenta_id = %s AND tipo = 'egreso'), "
+                        "(SELECT TOTAL(cantidad) FROM movimientos "
+                        "WHERE cuenta_id = %s AND tipo = 'ingreso')",
+                        {cuenta_id, cuenta_id})
+                    .fetchone();
+    double egresos = (*fila)[0].real();
+    double ingresos = (*fila)[1].real();
+    return Saldo{ingresos - egresos, egresos, ingresos};
 }
 
 }  // namespace logica

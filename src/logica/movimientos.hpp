@@ -53,6 +53,10 @@ bool ingreso1(double cantidad, const std::string& nombre, const std::string& com
 std::vector<Movimiento> leer_movimientos(std::int64_t cuenta_id,
                                          std::optional<std::int64_t> limite = std::nullopt,
                                          std::int64_t desplazamiento = 0);
+// Inside the caller's transaction: every movement in the order stored; a database error
+// reaches the caller.
+std::vector<Movimiento> _leer_todos_movimientos(conexion::CursorSQLite& cursor,
+                                                std::int64_t cuenta_id);
 // Movements whose name, comment, kind or category name is LIKE "%texto%" (texto trimmed).
 std::vector<Movimiento> buscar_movimientos(std::int64_t cuenta_id, const std::string& texto,
                                            std::optional<std::int64_t> limite = std::nullopt,
@@ -66,5 +70,7 @@ bool eliminar(std::int64_t id, std::int64_t cuenta_id);
 // Overall balance, or the balance of one wallet; no value on a database error.
 std::optional<Saldo> obtener_saldo(std::int64_t cuenta_id,
                                    std::optional<std::int64_t> cartera_id = std::nullopt);
+// Inside the caller's transaction: the overall balance; a database error reaches the caller.
+Saldo _obtener_saldo(conexion::CursorSQLite& cursor, std::int64_t cuenta_id);
 
 }  // namespace logica

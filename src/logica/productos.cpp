@@ -61,14 +61,17 @@ bool crear_producto(const std::string& nombre, const std::string& codigo, double
 }
 
 std::vector<Producto> leer_productos(std::int64_t cuenta_id) {
-    return operacion("leer productos", std::vector<Producto>{}, [&](Transaccion& t) {
-        std::vector<Producto> productos;
-        t.execute(std::string(kSelectProducto) + " ORDER BY p.nombre, p.id", {cuenta_id});
-        while (auto fila = t.cursor().fetchone()) {
-            productos.push_back(producto_desde_fila(*fila));
-        }
-        return productos;
-    });
+    return operacion("leer productos", std::vector<Producto>{},
+                     [&](Transaccion& t) { return _leer_productos(t.cursor(), cuenta_id); });
+}
+
+std::vector<Producto> _leer_productos(CursorSQLite& cursor, std::int64_t cuenta_id) {
+    std::vector<Producto> productos;
+    cursor.execute(std::string(kSelectProducto) + " ORDER BY p.nombre, p.id", {cuenta_id});
+    while (auto fila = cursor.fetchone()) {
+        productos.push_back(producto_desde_fila(*fila));
+    }
+    return productos;
 }
 
 std::optional<Producto> obtener_producto(std::int64_t producto_id, std::int64_t cuenta_id) {
@@ -131,22 +134,25 @@ bool eliminar_producto(std::int64_t producto_id, std::int64_t cuenta_id) {
 
 std::vector<MovimientoInventario> leer_movimientos_inventario(std::int64_t cuenta_id) {
     return operacion(
-        "leer movimientos de inventario", std::vector<MovimientoInventario>{}, [&](Transaccion& t) {
-            std::vector<MovimientoInventario> movimientos;
-            t.execute(
-                "SELECT m.id, p.nombre, m.tipo, m.cantidad, m.precio_unitario, m.total, "
-                "m.comentario, m.fecha, m.descuento FROM movimientos_inventario m "
-                "LEFT JOIN productos p ON p.id = m.producto_id "
-                "WHERE m.cuenta_id = %s ORDER BY m.fecha DESC, m.id DESC",
-                {cuenta_id});
-            while (auto fila = t.cursor().fetchone()) {
-                const Fila& f = *fila;
-                movimientos.push_back({f[0].entero(), f[1].texto(), f[2].texto(), f[3].real(),
-                                       f[4].real(), f[5].real(), f[6].texto(), f[7].texto(),
-                                       f[8].real()});
-            }
-            return movimientos;
-        });
+        "leer movimientos de inventario", std::vector<MovimientoInventario>{},
+        [&](Transaccion& t) { return _leer_movimientos_inventario(t.cursor(), cuenta_id); });
+}
+
+std::vector<MovimientoInventario> _leer_movimientos_inventario(CursorSQLite& cursor,
+                                                               std::int64_t cuenta_id) {
+    std::vector<MovimientoInventario> movimientos;
+    cursor.execute(
+        "SELECT m.id, p.nombre, m.tipo, m.cantidad, m.precio_unitario, m.total, "
+        "m.comentario, m.fecha, m.descuento FROM movimientos_inventario m "
+        "LEFT JOIN productos p ON p.id = m.producto_id "
+        "WHERE m.cuenta_id = %s ORDER BY m.fecha DESC, m.id DESC",
+        {cuenta_id});
+    while (auto fila = cursor.fetchone()) {
+        const Fila& f = *fila;
+        movimientos.push_back({f[0].entero(), f[1].texto(), f[2].texto(), f[3].real(), f[4].real(),
+                               f[5].real(), f[6].texto(), f[7].texto(), f[8].real()});
+    }
+    return movimientos;
 }
 
 bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::int64_t cuenta_id,

@@ -52,6 +52,8 @@ bool crear_producto(const std::string& nombre, const std::string& codigo, double
 
 // The account's active products by name in character-code order (capitals first).
 std::vector<Producto> leer_productos(std::int64_t cuenta_id);
+// Inside the caller's transaction; a database error reaches the caller.
+std::vector<Producto> _leer_productos(conexion::CursorSQLite& cursor, std::int64_t cuenta_id);
 std::optional<Producto> obtener_producto(std::int64_t producto_id, std::int64_t cuenta_id);
 
 // Changes the descriptive fields of an active product; stock, lots and expiry date stay, and a
@@ -66,6 +68,9 @@ bool eliminar_producto(std::int64_t producto_id, std::int64_t cuenta_id);
 
 // Every inventory movement of the account, deleted products included, newest first.
 std::vector<MovimientoInventario> leer_movimientos_inventario(std::int64_t cuenta_id);
+// Inside the caller's transaction; a database error reaches the caller.
+std::vector<MovimientoInventario> _leer_movimientos_inventario(conexion::CursorSQLite& cursor,
+                                                               std::int64_t cuenta_id);
 
 // Sets the stock of an active product: a rise becomes a lot without cost of its own, a fall is
 // taken from the lots earliest-expiry first, and either writes an "ajuste_entrada" or

@@ -71,6 +71,20 @@ Interprete::Interprete(const std::string& nombre_programa)
         throw Error("No se pudo iniciar Tk: " + mensaje, "");
     }
     llamar({"wm", "withdraw", "."});
+    // Tk lets a font go as soon as no widget uses it, and every label, button or entry is made
+    // with Tk's default font before it takes the one it is given. With no widget left on the
+    // defaults, each new widget opened them again through fontconfig, a third of a millisecond
+    // apiece: a screen of a few hundred widgets spent most of its time there. Held here, they
+    // are opened once.
+    Tk_Window principal = Tk_MainWindow(interp_);
+    for (const char* nombre :
+         {"TkDefaultFont", "TkTextFont", "TkHeadingFont", "TkFixedFont", "TkMenuFont"}) {
+        if (Tk_Font fuente = Tk_AllocFontFromObj(interp_, principal, Obj(nombre).get())) {
+            fuentes_retenidas_.push_back(fuente);
+        }
+    }
+    // Tk drops its font tables with the main window: they go back before that.
+    Tk_CreateEventHandler(principal, StructureNotifyMask, &Interprete::principal_destruida, this);
     // No other program on the display may run code in this one.
     if (!llamar({"info", "commands", "send"}).texto().empty()) {
         llamar({"rename", "send", ""});
@@ -102,6 +116,9 @@ Interprete::~Interprete() {
         cancelar(tareas_.begin()->first);
     }
     if (ventana_principal_existe()) {
+        Tk_DeleteEventHandler(Tk_MainWindow(interp_), StructureNotifyMask,
+                              &Interprete::principal_destruida, this);
+        soltar_fuentes();
         Obj destruir[] = {Obj("destroy"), Obj(".")};
         Tcl_Obj* args[] = {destruir[0].get(), destruir[1].get()};
         Tcl_EvalObjv(interp_, 2, args, TCL_EVAL_GLOBAL);
@@ -195,6 +212,19 @@ void Interprete::vigilar_destruccion(const std::string& ruta) {
     Tk_CreateEventHandler(ventana, StructureNotifyMask, &Interprete::ventana_destruida,
                           vigilado.get());
     vigilados_[ruta] = std::move(vigilado);
+}
+
+void Interprete::principal_destruida(ClientData datos, XEvent* evento) {
+    if (evento->type == DestroyNotify) {
+        static_cast<Interprete*>(datos)->soltar_fuentes();
+    }
+}
+
+void Interprete::soltar_fuentes() {
+    for (Tk_Font fuente : fuentes_retenidas_) {
+        Tk_FreeFont(fuente);
+    }
+    fuentes_retenidas_.clear();
 }
 
 void Interprete::ventana_destruida(ClientData datos, XEvent* evento) {

@@ -22,7 +22,8 @@
 
 #include "tk/obj.hpp"
 
-union _XEvent;  // Xlib's event; Xlib itself stays out of this header (its macros clash)
+union _XEvent;    // Xlib's event; Xlib itself stays out of this header (its macros clash)
+struct Tk_Font_;  // Tk's font handle (tk.h pulls in Xlib)
 
 namespace tk {
 
@@ -123,6 +124,8 @@ class Interprete {
     static int ejecutar_comando(ClientData datos, Tcl_Interp*, int objc, Tcl_Obj* const objv[]);
     static void comando_borrado(ClientData datos);
     static void ventana_destruida(ClientData datos, union _XEvent* evento);
+    static void principal_destruida(ClientData datos, union _XEvent* evento);
+    void soltar_fuentes();
     static void tarea_vencida(ClientData datos);
     static int evento_cruzado(Tcl_Event* evento, int flags);
     void vigilar_destruccion(const std::string& ruta);
@@ -141,6 +144,7 @@ class Interprete {
     struct Vigilado;
     std::map<std::string, std::unique_ptr<Vigilado>> vigilados_;  // widget path -> handler data
     std::shared_ptr<Interprete*> vivo_;
+    std::vector<Tk_Font_*> fuentes_retenidas_;  // Tk's default fonts, held open (see constructor)
 };
 
 }  // namespace tk

@@ -22,6 +22,8 @@ class Ayudantes : public Interfaz {
         Interfaz::SetUp();
         cuenta_ = nueva_cuenta("ana");
         entrar("ana");
+        // An empty content area: sign-in leaves the dashboard in it.
+        app::limpiar_frame();
         frame_ = app().shell.frame;
     }
     std::vector<std::string> fila(const tk::Widget& tabla, std::size_t i) {

@@ -188,7 +188,7 @@ TEST_F(PantallaMetas, EditarYCancelar) {
     tk::Widget cancelar = buscar_texto(frame(), "Cancelar edición", "Button");
     ASSERT_TRUE(cancelar.valido());
     EXPECT_EQ(tk().llamar({"winfo", "manager", cancelar.ruta()}).texto(), "pack");
-    EXPECT_EQ(tk().llamar({"focus"}).texto(), nombre().ruta());
+    EXPECT_EQ(tk().llamar({"focus", "-lastfor", "."}).texto(), nombre().ruta());
 
     pulsar("Cancelar edición");
     EXPECT_EQ(texto_entrada(nombre()), "");

@@ -44,7 +44,7 @@ TEST_F(Shell, PrimeraEntradaMuestraSaludoSaldoYResaltaInicio) {
     EXPECT_EQ(texto(s.label_usuario_topbar), "Hola, ana");
     EXPECT_EQ(texto(s.label_saldo_topbar), "Saldo actual:  $0.00");
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
-    EXPECT_TRUE(s.frame.hijos().empty());
+    EXPECT_TRUE(buscar_texto(s.frame, "Resumen del mes").valido());
     ASSERT_EQ(s.NAV_BUTTONS.size(), 12u);
     EXPECT_EQ(texto(s.NAV_BUTTONS[4]), "📊  Estadísticas");
     EXPECT_EQ(texto(s.NAV_BUTTONS[11]), "👤  Perfil");
@@ -78,7 +78,6 @@ TEST_F(Shell, EntradasSinPantallaNoHacenNada) {
             app().shell.NAV_BUTTONS[i].llamar({"invoke"});
         }
     }
-    pulsar("Eliminar registro");
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
     EXPECT_TRUE(dialogos_->mostrados.empty());
 }
@@ -115,7 +114,8 @@ TEST_F(Shell, EncabezadoDeSeccion) {
 
 TEST_F(Shell, LaRuedaDesplazaElContenidoDesdeCualquierWidget) {
     tk::Widget frame = app().shell.frame;
-    // Content far taller than the window.
+    app::limpiar_frame();
+    // Content far taller than the window, and nothing else.
     tk::crear(frame, "frame", {"-height", 5000, "-width", 100, "-bg", COLORES.bg_main}).pack();
     procesar();
     tk::Widget canvas = app().shell.contenido_canvas;
@@ -125,7 +125,7 @@ TEST_F(Shell, LaRuedaDesplazaElContenidoDesdeCualquierWidget) {
     };
     double unidad = std::stoi(canvas.cget("-yscrollincrement")) / 5000.0;
     EXPECT_EQ(std::stoi(canvas.cget("-yscrollincrement")), canvas.winfo("height") / 10);
-    rueda(app().shell.sidebar, -240);  // two notches toward the user: two units down
+    rueda(app().shell.topbar, -240);  // two notches toward the user: two units down
     EXPECT_NEAR(arriba(), 2 * unidad, 1e-3);
     rueda(app().shell.label_saldo_topbar, 60);  // half a notch: nothing
     EXPECT_NEAR(arriba(), 2 * unidad, 1e-3);

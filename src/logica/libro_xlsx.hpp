@@ -1,0 +1,35 @@
+#pragma once
+// XLSX workbooks of plain values: named sheets of rows, numbers kept as numbers and texts as
+// texts (a text that looks like a formula stays a text), each column as wide as its longest
+// cell text plus 2, at most 35 characters.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace logica {
+
+struct Celda {
+    std::variant<std::monostate, double, std::string> valor;
+    std::string texto;  // how the cell reads, which sets its column's width
+};
+Celda celda_texto(std::string texto);
+Celda celda_numero(double numero);
+Celda celda_entero(std::int64_t numero);
+Celda celda_vacia();
+
+struct Hoja {
+    std::string nombre;
+    std::vector<std::vector<Celda>> filas;
+};
+
+// Width of a column whose longest cell text has `caracteres` characters.
+double ancho_columna(std::size_t caracteres);
+
+// Writes the sheets in order (the first is shown on opening) and replaces `destino` only once
+// the workbook is complete. Throws std::runtime_error with the writer's reason on failure.
+void escribir_libro(const std::filesystem::path& destino, const std::vector<Hoja>& hojas);
+
+}  // namespace logica

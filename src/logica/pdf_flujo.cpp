@@ -1,0 +1,364 @@
+#include "logica/pdf_flujo.hpp"
+
+#include <cairo-pdf.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace logica::pdf {
+namespace {
+
+constexpr double ANCHO_PAGINA = 8.5 * PULGADA;
+constexpr double ALTO_PAGINA = 11 * PULGADA;
+constexpr double MARGEN = 0.5 * PULGADA;
+constexpr double ANCHO_UTIL = ANCHO_PAGINA - 2 * MARGEN;
+constexpr double RELLENO_H = 5;  // inside a cell, left and right
+constexpr double RELLENO_V = 3;  // inside a cell, above and below
+constexpr double REJILLA = 0.5;
+
+template <class T, void (*Liberar)(T*)>
+struct Borrar {
+    void operator()(T* p) const { Liberar(p); }
+};
+void liberar_objeto(void* p) {
+    g_object_unref(p);
+}
+using Superficie = std::unique_ptr<cairo_surface_t, Borrar<cairo_surface_t, cairo_surface_destroy>>;
+using Contexto = std::unique_ptr<cairo_t, Borrar<cairo_t, cairo_destroy>>;
+using Fuente = std::unique_ptr<PangoFontDescription,
+                               Borrar<PangoFontDescription, pango_font_description_free>>;
+struct BorrarObjeto {
+    void operator()(void* p) const { liberar_objeto(p); }
+};
+using Layout = std::unique_ptr<PangoLayout, BorrarObjeto>;
+using ContextoPango = std::unique_ptr<PangoContext, BorrarObjeto>;
+using Pixbuf = std::unique_ptr<GdkPixbuf, BorrarObjeto>;
+
+Fuente fuente(const char* descripcion) {
+    return Fuente(pango_font_description_from_string(descripcion));
+}
+
+void poner_color(cairo_t* cr, Color c) {
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+}
+
+// The pixbuf as a cairo image: cairo wants premultiplied native-endian ARGB.
+Superficie imagen_cairo(GdkPixbuf* pixbuf) {
+    int ancho = gdk_pixbuf_get_width(pixbuf);
+    int alto = gdk_pixbuf_get_height(pixbuf);
+    int canales = gdk_pixbuf_get_n_channels(pixbuf);
+    bool alfa = gdk_pixbuf_get_has_alpha(pixbuf);
+    int paso_origen = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* origen = gdk_pixbuf_read_pixels(pixbuf);
+    Superficie sup(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ancho, alto));
+    if (cairo_surface_status(sup.get()) != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error(cairo_status_to_string(cairo_surface_status(sup.get())));
+    }
+    cairo_surface_flush(sup.get());
+    unsigned char* destino = cairo_image_surface_get_data(sup.get());
+    int paso_destino = cairo_image_surface_get_stride(sup.get());
+    for (int y = 0; y < alto; ++y) {
+        const guchar* p = origen + static_cast<std::ptrdiff_t>(y) * paso_origen;
+        auto* q = reinterpret_cast<std::uint32_t*>(destino +
+                                                   static_cast<std::ptrdiff_t>(y) * paso_destino);
+        for (int x = 0; x < ancho; ++x, p += canales) {
+            std::uint32_t a = alfa ? p[3] : 255;
+            auto mult = [a](guchar c) { return (static_cast<std::uint32_t>(c) * a + 127) / 255; };
+            q[x] = (a << 24) | (mult(p[0]) << 16) | (mult(p[1]) << 8) | mult(p[2]);
+        }
+    }
+    cairo_surface_mark_dirty(sup.get());
+    return sup;
+}
+
+}  // namespace
+
+Color color(std::string_view hex) {
+    auto canal = [&](std::size_t i) {
+        return std::stoi(std::string(hex.substr(i, 2)), nullptr, 16) / 255.0;
+    };
+    return {canal(1), canal(3), canal(5)};
+}
+
+struct Documento::Impl {
+    Superficie superficie;
+    Contexto cr;
+    ContextoPango contexto;
+    Layout layout;  // one layout, reused for every piece of text
+    Fuente titulo = fuente("DejaVu Sans Bold 18");
+    Fuente h2 = fuente("DejaVu Sans Bold 14");
+    Fuente h3 = fuente("DejaVu Sans Bold 12");
+    Fuente cuerpo = fuente("DejaVu Sans 10");
+    Fuente celda = fuente("DejaVu Sans 8");
+    Fuente celda_negrita = fuente("DejaVu Sans Bold 8");
+    double y = MARGEN;
+    bool pagina_vacia = true;
+
+    explicit Impl(const std::filesystem::path& ruta)
+        : superficie(cairo_pdf_surface_create(ruta.c_str(), ANCHO_PAGINA, ALTO_PAGINA)),
+          cr(cairo_create(superficie.get())) {
+        comprobar();
+        contexto.reset(pango_cairo_create_context(cr.get()));
+        // Points as the unit everywhere: 10-point text is 10 units high.
+        pango_cairo_context_set_resolution(contexto.get(), 72);
+        layout.reset(pango_layout_new(contexto.get()));
+    }
+
+    void comprobar() {
+        cairo_status_t estado = cairo_surface_status(superficie.get());
+        if (estado == CAIRO_STATUS_SUCCESS) {
+            estado = cairo_status(cr.get());
+        }
+        if (estado != CAIRO_STATUS_SUCCESS) {
+            throw std::runtime_error(cairo_status_to_string(estado));
+        }
+    }
+
+    void nueva_pagina() {
+        cairo_show_page(cr.get());
+        y = MARGEN;
+        pagina_vacia = true;
+    }
+
+    // Makes room for `alto` points, starting a page when the current one has too little left.
+    void reservar(double alto) {
+        if (!pagina_vacia && y + alto > ALTO_PAGINA - MARGEN) {
+            nueva_pagina();
+        }
+        pagina_vacia = false;
+    }
+
+    // The shared layout holding `texto` in `f`, wrapped at `ancho` points (no wrapping for
+    // ancho <= 0), cut with an ellipsis beyond `alto_max` points.
+    PangoLayout* preparar(const std::string& texto, const Fuente& f, double ancho,
+                          PangoAlignment alineacion = PANGO_ALIGN_LEFT, double alto_max = 0) {
+        PangoLayout* l = layout.get();
+        pango_layout_set_font_description(l, f.get());
+        pango_layout_set_width(l, ancho > 0 ? static_cast<int>(ancho * PANGO_SCALE) : -1);
+        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_alignment(l, alineacion);
+        pango_layout_set_height(l, alto_max > 0 ? static_cast<int>(alto_max * PANGO_SCALE) : -1);
+        pango_layout_set_ellipsize(l, alto_max > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+        pango_layout_set_text(l, texto.data(), static_cast<int>(texto.size()));
+        return l;
+    }
+
+    static double alto(PangoLayout* l) {
+        PangoRectangle logico;
+        pango_layout_get_extents(l, nullptr, &logico);
+        return logico.height / static_cast<double>(PANGO_SCALE);
+    }
+    static double ancho(PangoLayout* l) {
+        PangoRectangle logico;
+        pango_layout_get_extents(l, nullptr, &logico);
+        return logico.width / static_cast<double>(PANGO_SCALE);
+    }
+
+    void dibujar(PangoLayout* l, double x, double y_texto, Color c = {0, 0, 0}) {
+        poner_color(cr.get(), c);
+        cairo_move_to(cr.get(), x, y_texto);
+        pango_cairo_show_layout(cr.get(), l);
+    }
+
+    // A block of text across the page's width, followed by `despues` points of space.
+    void bloque(const std::string& texto, const Fuente& f, PangoAlignment alineacion,
+                double despues) {
+        PangoLayout* l = preparar(texto, f, ANCHO_UTIL, alineacion, ALTO_PAGINA - 2 * MARGEN);
+        double h = alto(l);
+        reservar(h);
+        dibujar(l, MARGEN, y);
+        y += h + despues;
+    }
+
+    std::vector<double> anchos_columnas(const std::vector<std::string>& encabezado,
+                                        const std::vector<std::vector<std::string>>& filas) {
+        std::size_t n = encabezado.size();
+        std::vector<double> natural(n, 0);
+        // Many cells repeat (kinds, amounts): each distinct text is measured once.
+        std::unordered_map<std::string_view, double> medidos;
+        auto medir = [&](const std::string& texto, const Fuente& f) {
+            auto [it, nuevo] = medidos.try_emplace(texto, 0.0);
+            if (nuevo) {
+                it->second = ancho(preparar(texto, f, 0));
+            }
+            return it->second;
+        };
+        for (std::size_t c = 0; c < n; ++c) {
+            natural[c] = ancho(preparar(encabezado[c], celda_negrita, 0));
+        }
+        for (const auto& fila : filas) {
+            for (std::size_t c = 0; c < n && c < fila.size(); ++c) {
+                natural[c] = std::max(natural[c], medir(fila[c], celda));
+            }
+        }
+        for (double& a : natural) {
+            a = std::ceil(a) + 2 * RELLENO_H;
+        }
+        // Too wide for the page: columns narrower than an even share keep their width, the
+        // others share what is left in proportion to their width.
+        std::vector<double> anchos = natural;
+        double total = 0;
+        for (double a : anchos) {
+            total += a;
+        }
+        if (total <= ANCHO_UTIL) {
+            return anchos;
+        }
+        std::vector<bool> fija(n, false);
+        for (bool cambio = true; cambio;) {
+            cambio = false;
+            double libre = ANCHO_UTIL, pedido = 0;
+            std::size_t restantes = 0;
+            for (std::size_t c = 0; c < n; ++c) {
+                if (fija[c]) {
+                    libre -= natural[c];
+                } else {
+                    pedido += natural[c];
+                    ++restantes;
+                }
+            }
+            for (std::size_t c = 0; c < n; ++c) {
+                if (!fija[c] && natural[c] <= libre / static_cast<double>(restantes)) {
+                    fija[c] = true;
+                    cambio = true;
+                }
+            }
+            if (!cambio) {
+                for (std::size_t c = 0; c < n; ++c) {
+                    anchos[c] = fija[c] ? natural[c] : libre * natural[c] / pedido;
+                }
+            }
+        }
+        return anchos;
+    }
+
+    // One row: its height, then (when `y_fila` is given) its cells drawn there.
+    double fila(const std::vector<std::string>& celdas, const std::vector<double>& anchos,
+                double x0, const Fuente& f, Color fondo, Color texto, Color rejilla, bool pintar) {
+        double maximo = ALTO_PAGINA - 2 * MARGEN - 40;  // room for the header row on a page
+        double h = 0;
+        for (std::size_t c = 0; c < anchos.size(); ++c) {
+            const std::string& t = c < celdas.size() ? celdas[c] : std::string();
+            h = std::max(h,
+                         alto(preparar(t, f, anchos[c] - 2 * RELLENO_H, PANGO_ALIGN_LEFT, maximo)));
+        }
+        h += 2 * RELLENO_V;
+        if (!pintar) {
+            return h;
+        }
+        cairo_t* c_ = cr.get();
+        double x = x0;
+        for (std::size_t c = 0; c < anchos.size(); ++c) {
+            poner_color(c_, fondo);
+            cairo_rectangle(c_, x, y, anchos[c], h);
+            cairo_fill(c_);
+            const std::string& t = c < celdas.size() ? celdas[c] : std::string();
+            if (!t.empty()) {
+                dibujar(preparar(t, f, anchos[c] - 2 * RELLENO_H, PANGO_ALIGN_LEFT, maximo),
+                        x + RELLENO_H, y + RELLENO_V, texto);
+            }
+            x += anchos[c];
+        }
+        poner_color(c_, rejilla);
+        cairo_set_line_width(c_, REJILLA);
+        x = x0;
+        for (double a : anchos) {
+            cairo_rectangle(c_, x, y, a, h);
+            x += a;
+        }
+        cairo_stroke(c_);
+        y += h;
+        return h;
+    }
+};
+
+Documento::Documento(const std::filesystem::path& ruta) : impl_(std::make_unique<Impl>(ruta)) {}
+Documento::~Documento() = default;
+
+void Documento::imagen(const std::filesystem::path& ruta, double ancho, double alto) {
+    GError* error = nullptr;
+    Pixbuf pixbuf(gdk_pixbuf_new_from_file(ruta.c_str(), &error));
+    if (!pixbuf) {
+        std::string motivo = error ? error->message : "imagen no valida";
+        g_clear_error(&error);
+        throw std::runtime_error(motivo);
+    }
+    Superficie imagen = imagen_cairo(pixbuf.get());
+    impl_->reservar(alto);
+    cairo_t* cr = impl_->cr.get();
+    cairo_save(cr);
+    cairo_translate(cr, MARGEN + (ANCHO_UTIL - ancho) / 2, impl_->y);
+    cairo_scale(cr, ancho / gdk_pixbuf_get_width(pixbuf.get()),
+                alto / gdk_pixbuf_get_height(pixbuf.get()));
+    cairo_set_source_surface(cr, imagen.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    impl_->y += alto + 6;
+}
+
+void Documento::titulo(const std::string& texto) {
+    impl_->bloque(texto, impl_->titulo, PANGO_ALIGN_CENTER, 10);
+}
+void Documento::encabezado2(const std::string& texto) {
+    impl_->bloque(texto, impl_->h2, PANGO_ALIGN_LEFT, 8);
+}
+void Documento::encabezado3(const std::string& texto) {
+    impl_->bloque(texto, impl_->h3, PANGO_ALIGN_LEFT, 6);
+}
+void Documento::parrafo(const std::string& texto) {
+    impl_->bloque(texto, impl_->cuerpo, PANGO_ALIGN_LEFT, 4);
+}
+void Documento::espacio(double puntos) {
+    impl_->y += puntos;
+}
+
+void Documento::tabla(const std::vector<std::string>& encabezado,
+                      const std::vector<std::vector<std::string>>& filas,
+                      const EstiloTabla& estilo) {
+    Impl& d = *impl_;
+    auto anchos = d.anchos_columnas(encabezado, filas);
+    double total = 0;
+    for (double a : anchos) {
+        total += a;
+    }
+    double x0 = MARGEN + (ANCHO_UTIL - total) / 2;
+    const Color blanco{1, 1, 1}, negro{0, 0, 0};
+    auto poner_encabezado = [&] {
+        d.fila(encabezado, anchos, x0, d.celda_negrita, estilo.fondo_encabezado,
+               estilo.texto_encabezado, estilo.rejilla, true);
+    };
+    double alto_encabezado =
+        d.fila(encabezado, anchos, x0, d.celda_negrita, blanco, negro, estilo.rejilla, false);
+    double alto_primera =
+        filas.empty() ? 0
+                      : d.fila(filas[0], anchos, x0, d.celda, blanco, negro, estilo.rejilla, false);
+    // The header never stands alone at the foot of a page.
+    d.reservar(alto_encabezado + alto_primera);
+    poner_encabezado();
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        double h =
+            i == 0 ? alto_primera
+                   : d.fila(filas[i], anchos, x0, d.celda, blanco, negro, estilo.rejilla, false);
+        if (d.y + h > ALTO_PAGINA - MARGEN) {
+            d.nueva_pagina();
+            d.pagina_vacia = false;
+            poner_encabezado();
+        }
+        d.fila(filas[i], anchos, x0, d.celda, i % 2 == 0 ? blanco : estilo.fila_alterna, negro,
+               estilo.rejilla, true);
+    }
+}
+
+void Documento::terminar() {
+    impl_->layout.reset();
+    impl_->contexto.reset();
+    impl_->comprobar();
+    cairo_surface_finish(impl_->superficie.get());
+    impl_->comprobar();
+}
+
+}  // namespace logica::pdf

@@ -1,0 +1,223 @@
+// The window at its own sizes: every control of the sign-in screens and of the shell can be
+// reached whole, with the wheel or with Tab, and long names do not break the layout.
+#include "app/auth.hpp"
+#include "app/estado.hpp"
+#include "app/formatos.hpp"
+#include "app/shell.hpp"
+#include "estilos/estilos.hpp"
+#include "ui/interfaz.hpp"
+
+namespace prueba {
+namespace {
+
+using app::app;
+
+struct Tamano {
+    int ancho;
+    int alto;
+};
+// The window's minimum and its default size.
+constexpr std::array<Tamano, 2> TAMANOS = {{{960, 620}, {1000, 650}}};
+
+std::string nombre_largo() {
+    std::string nombre;
+    for (int i = 0; i < 50; ++i) {
+        nombre += "Bartolome ";  // 500 characters, blanks where a wrap may fall
+    }
+    return nombre;
+}
+
+class Ventana : public Interfaz {
+  protected:
+    void tamano(Tamano t) {
+        tk().llamar(
+            {"wm", "geometry", ".", std::to_string(t.ancho) + "x" + std::to_string(t.alto)});
+        procesar();
+        ASSERT_EQ(app().root.winfo("height"), t.alto);
+    }
+    std::string clase(const tk::Widget& w) {
+        return tk().llamar({"winfo", "class", w.ruta()}).texto();
+    }
+    // What a user works under `dentro`: buttons, entries and links, on screen.
+    void controles(const tk::Widget& dentro, std::vector<tk::Widget>& r) {
+        std::string c = clase(dentro);
+        bool enlace = c == "Label" && dentro.cget("-takefocus") == "1";
+        if ((c == "Button" || c == "Entry" || enlace) && dentro.winfo("ismapped") == 1) {
+            r.push_back(dentro);
+        }
+        for (const tk::Widget& hijo : dentro.hijos()) {
+            controles(hijo, r);
+        }
+    }
+    std::vector<tk::Widget> controles(const tk::Widget& dentro) {
+        std::vector<tk::Widget> r;
+        controles(dentro, r);
+        return r;
+    }
+    // True when `w` shows whole inside `marco` (a column's canvas, or the window).
+    bool visible_en(const tk::Widget& w, const tk::Widget& marco) {
+        int arriba = marco.winfo("rooty");
+        return w.winfo("rooty") >= arriba &&
+               w.winfo("rooty") + w.winfo("height") <= arriba + marco.winfo("height");
+    }
+    // From the top of the column, turns the wheel over `w` until it shows whole.
+    bool alcanzar_con_rueda(const tk::Widget& canvas, const tk::Widget& w) {
+        canvas.llamar({"yview", "moveto", 0});
+        procesar();
+        for (int vueltas = 0; vueltas < 40; ++vueltas) {
+            if (visible_en(w, canvas)) {
+                return true;
+            }
+            despachar(w, "<MouseWheel>", "-120");
+        }
+        return false;
+    }
+    // Every control of the column is reachable with the wheel, whole and at its full height,
+    // and the column itself lies inside the window.
+    void comprobar_columna(const tk::Widget& canvas, const std::string& caso, std::size_t minimo) {
+        EXPECT_TRUE(visible_en(canvas, app().root)) << caso;
+        std::vector<tk::Widget> lista = controles(canvas);
+        EXPECT_GE(lista.size(), minimo) << caso;
+        for (const tk::Widget& w : lista) {
+            EXPECT_TRUE(alcanzar_con_rueda(canvas, w)) << caso << ": " << describir(w);
+            // Never squashed (entries get extra inner height on top of what they ask).
+            EXPECT_GE(w.winfo("height"), w.winfo("reqheight")) << caso << ": " << describir(w);
+        }
+    }
+    std::string describir(const tk::Widget& w) {
+        try {
+            return clase(w) + " \"" + w.cget("-text") + "\"";
+        } catch (const tk::Error&) {
+            return clase(w) + " " + w.ruta();
+        }
+    }
+    int ancho_card() { return app().auth.auth_card_frame.winfo("width"); }
+};
+
+TEST_F(Ventana, CadaFormularioSeAlcanzaEnteroConYSinAlerta) {
+    nueva_cuenta("ana");
+    for (Tamano t : TAMANOS) {
+        std::string sz = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
+        tamano(t);
+        tk::Widget canvas = app().auth.auth_canvas;
+        comprobar_columna(canvas, sz + " entrar", 5);
+        int ancho = ancho_card();
+        entrar("ana", "otra123");
+        comprobar_columna(canvas, sz + " entrar con alerta", 5);
+        EXPECT_EQ(ancho_card(), ancho) << sz;
+
+        pulsar_enlace(" Registrate");
+        comprobar_columna(canvas, sz + " registro", 5);
+        escribir(campo(0), nombre_largo());
+        escribir(campo(1), "clave123");
+        escribir(campo(2), "clave123");
+        pulsar("Registrarse");
+        ASSERT_NE(texto(app().auth.alerta).find("Registro completo"), std::string::npos);
+        comprobar_columna(canvas, sz + " registro con alerta", 5);
+        // The alert wraps inside the card, which keeps its width.
+        EXPECT_EQ(ancho_card(), ancho) << sz;
+        tk::Widget alerta = app().auth.alerta;
+        EXPECT_LE(alerta.winfo("reqwidth"), alerta.padre().winfo("width")) << sz;
+        EXPECT_TRUE(alcanzar_con_rueda(canvas, alerta)) << sz;
+
+        pulsar_enlace(" Inicia sesion");
+        pulsar("Modo administrador");
+        comprobar_columna(canvas, sz + " restablecer", 5);
+        pulsar("Volver al login");
+    }
+}
+
+TEST_F(Ventana, TabLlevaALaVistaLoQueQuedaFuera) {
+    tamano(TAMANOS[0]);
+    pulsar_enlace(" Registrate");
+    escribir(campo(0), nombre_largo());
+    escribir(campo(1), "clave123");
+    escribir(campo(2), "clave123");
+    pulsar("Registrarse");
+    tk::Widget canvas = app().auth.auth_canvas;
+    tk::Widget enlace = buscar_texto(app().root, " Inicia sesion", "Label");
+    ASSERT_FALSE(visible_en(enlace, canvas));
+    despachar(enlace, "<FocusIn>");
+    EXPECT_TRUE(visible_en(enlace, canvas));
+    // And back up to the first field.
+    despachar(campo(0), "<FocusIn>");
+    EXPECT_TRUE(visible_en(campo(0), canvas));
+
+    nueva_cuenta("ana");
+    pulsar_enlace(" Inicia sesion");
+    entrar("ana");
+    tk::Widget perfil = app().shell.NAV_BUTTONS.back();
+    ASSERT_FALSE(visible_en(perfil, app().shell.sidebar_canvas));
+    despachar(perfil, "<FocusIn>");
+    EXPECT_TRUE(visible_en(perfil, app().shell.sidebar_canvas));
+}
+
+TEST_F(Ventana, ElShellSeAlcanzaEnteroYSusBotonesQuedanAbajo) {
+    nueva_cuenta("ana");
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    for (Tamano t : TAMANOS) {
+        tamano(t);
+        std::string sz = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
+        comprobar_columna(s.sidebar_canvas, sz + " barra lateral", 12);
+        for (const char* fijo : {"Eliminar registro", "Cerrar sesión"}) {
+            tk::Widget b = buscar_texto(s.sidebar, fijo, "Button");
+            EXPECT_TRUE(visible_en(b, app().root)) << sz << " " << fijo;
+            EXPECT_EQ(b.winfo("height"), b.winfo("reqheight")) << sz << " " << fijo;
+        }
+        // Pinned under the entries, 20 pixels above the bottom edge.
+        tk::Widget cerrar = buscar_texto(s.sidebar, "Cerrar sesión", "Button");
+        EXPECT_EQ(cerrar.winfo("rooty") + cerrar.winfo("height") + 20,
+                  app().root.winfo("rooty") + t.alto)
+            << sz;
+        EXPECT_LE(s.sidebar_canvas.winfo("rooty") + s.sidebar_canvas.winfo("height"),
+                  buscar_texto(s.sidebar, "Eliminar registro", "Button").winfo("rooty"))
+            << sz;
+        EXPECT_EQ(s.sidebar.winfo("width"), 210);
+    }
+}
+
+TEST_F(Ventana, LaRuedaSobreLaBarraLateralLaDesplazaSoloSiNoCabe) {
+    nueva_cuenta("ana");
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    tk::crear(s.frame, "frame", {"-height", 3000, "-width", 10}).pack();
+    auto arriba = [](const tk::Widget& canvas) {
+        return canvas.llamar({"yview"}).elementos()[0].texto();
+    };
+    tamano(TAMANOS[1]);
+    despachar(s.NAV_BUTTONS[5], "<MouseWheel>", "-120");
+    EXPECT_NE(arriba(s.sidebar_canvas), "0.0");
+    EXPECT_EQ(arriba(s.contenido_canvas), "0.0");
+    // A window tall enough for every entry: the wheel scrolls the content from there too.
+    tamano({1000, 780});
+    EXPECT_EQ(arriba(s.sidebar_canvas), "0.0");
+    despachar(s.NAV_BUTTONS[5], "<MouseWheel>", "-120");
+    EXPECT_EQ(arriba(s.sidebar_canvas), "0.0");
+    EXPECT_NE(arriba(s.contenido_canvas), "0.0");
+}
+
+TEST_F(Ventana, UnNombreLargoSeAcortaYElSaldoSeVeEntero) {
+    std::string largo = nombre_largo();
+    nueva_cuenta(app::recortar(largo));
+    entrar(app::recortar(largo));
+    const app::Shell& s = app().shell;
+    for (Tamano t : TAMANOS) {
+        tamano(t);
+        std::string saludo = texto(s.label_usuario_topbar);
+        ASSERT_TRUE(saludo.ends_with("…")) << saludo;
+        EXPECT_TRUE(saludo.starts_with("Hola, Bartolome")) << saludo;
+        EXPECT_EQ(s.label_saldo_topbar.winfo("width"), s.label_saldo_topbar.winfo("reqwidth"));
+        EXPECT_LE(s.label_usuario_topbar.winfo("x") + s.label_usuario_topbar.winfo("width"),
+                  s.label_saldo_topbar.winfo("x"));
+        EXPECT_TRUE(visible_en(s.label_saldo_topbar, app().root));
+    }
+    // A name that fits shows whole.
+    pulsar("Cerrar sesión");
+    nueva_cuenta("ana");
+    entrar("ana");
+    EXPECT_EQ(texto(s.label_usuario_topbar), "Hola, ana");
+}
+
+}  // namespace
+}  // namespace prueba
