@@ -1,287 +1,142 @@
 #include "app/bandeja.hpp"
 
-#include <cairo.h>
 #include <gio/gio.h>
-#include <libdbusmenu-glib/menuitem.h>
-#include <libdbusmenu-glib/server.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "app/arranque.hpp"
+#include "app/bandeja_icono.hpp"
+#include "app/bandeja_sni.hpp"
 #include "app/estado.hpp"
 #include "inicio_windows/autostart.hpp"
 
 namespace app {
 namespace {
 
-constexpr const char* ID_BANDEJA = "fondara_personales";
-constexpr const char* TITULO_BANDEJA = "Fondara Personales";
-constexpr const char* RUTA_ITEM = "/StatusNotifierItem";
-constexpr const char* RUTA_MENU = "/MenuBar";
-constexpr const char* VIGILANTE = "org.kde.StatusNotifierWatcher";
-constexpr int LADO = 64;
-// How long start-up waits for the icon's first word with the session bus.
+// How long start-up waits for a host to show the icon.
 constexpr auto ESPERA_ARRANQUE = std::chrono::seconds(2);
-
-constexpr const char* XML_ITEM =
-    "<node><interface name='org.kde.StatusNotifierItem'>"
-    "<property name='Category' type='s' access='read'/>"
-    "<property name='Id' type='s' access='read'/>"
-    "<property name='Title' type='s' access='read'/>"
-    "<property name='Status' type='s' access='read'/>"
-    "<property name='IconName' type='s' access='read'/>"
-    "<property name='IconPixmap' type='a(iiay)' access='read'/>"
-    "<property name='ToolTip' type='(sa(iiay)ss)' access='read'/>"
-    "<property name='ItemIsMenu' type='b' access='read'/>"
-    "<property name='Menu' type='o' access='read'/>"
-    "<method name='Activate'><arg type='i'/><arg type='i'/></method>"
-    "<method name='SecondaryActivate'><arg type='i'/><arg type='i'/></method>"
-    "<method name='ContextMenu'><arg type='i'/><arg type='i'/></method>"
-    "<method name='Scroll'><arg type='i'/><arg type='s'/></method>"
-    "</interface></node>";
 
 std::function<void(bool)>& configurar_inicio() {
     static std::function<void(bool)> configurar = inicio_windows::configurar_inicio_windows;
     return configurar;
 }
 
-GVariant* iconos() {
-    std::vector<std::uint8_t> bytes = _crear_imagen_bandeja();
-    GVariantBuilder lista;
-    g_variant_builder_init(&lista, G_VARIANT_TYPE("a(iiay)"));
-    g_variant_builder_add(
-        &lista, "(ii@ay)", LADO, LADO,
-        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1));
-    return g_variant_builder_end(&lista);
+// Whether a session bus is announced. Without one GLib would start a bus of its own through
+// dbus-launch, on which no desktop listens.
+bool hay_bus_de_sesion() {
+    if (const char* direccion = g_getenv("DBUS_SESSION_BUS_ADDRESS"); direccion && *direccion) {
+        return true;
+    }
+    const char* carpeta = g_getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return carpeta && *carpeta &&
+           std::filesystem::exists(std::filesystem::path(carpeta) / "bus", error);
 }
 
-// The icon, its D-Bus objects and the thread that serves them. Everything GLib here is made,
-// used and released on that thread, inside its own main context.
-class Bandeja {
+// The icons and the thread that serves them. Everything GLib here is made, used and released on
+// that thread.
+class Bandeja final : public DuenoIcono {
   public:
-    Bandeja(tk::Interprete& tk, bool habilitado)
-        : tk_(&tk),
-          habilitado_(habilitado),
-          contexto_(g_main_context_new()),
-          bucle_(g_main_loop_new(contexto_, false)) {
+    Bandeja(tk::Interprete& tk, bool habilitado) : tk_(&tk), habilitado_(habilitado) {
         hilo_ = std::thread([this] { correr(); });
     }
-    ~Bandeja() {
-        g_main_loop_quit(bucle_);
+    ~Bandeja() override {
+        parar_ = true;
+        g_main_context_wakeup(g_main_context_default());
         hilo_.join();
-        g_main_loop_unref(bucle_);
-        g_main_context_unref(contexto_);
     }
     Bandeja(const Bandeja&) = delete;
     Bandeja& operator=(const Bandeja&) = delete;
 
-    // True once the icon stands on the session bus; false when there is no bus.
+    // Waits until a host shows the icon or every way of showing one has answered, at most
+    // ESPERA_ARRANQUE; false when no way can run at all.
     bool esperar_arranque() {
         std::unique_lock<std::mutex> cerrado(cerrojo_);
-        listo_.wait_for(cerrado, ESPERA_ARRANQUE, [this] { return anunciado_; });
-        return con_bus_;
+        cambio_.wait_for(cerrado, ESPERA_ARRANQUE, [this] {
+            return visible() || (sni_ != SituacionIcono::sin_respuesta &&
+                                 xembed_ != SituacionIcono::sin_respuesta);
+        });
+        return sni_ != SituacionIcono::imposible || xembed_ != SituacionIcono::imposible;
     }
-    bool visible() const { return visible_; }
-
-  private:
-    void anunciar(bool con_bus) {
-        {
-            std::lock_guard<std::mutex> cerrado(cerrojo_);
-            if (anunciado_) {
-                return;
-            }
-            anunciado_ = true;
-            con_bus_ = con_bus;
-        }
-        listo_.notify_all();
+    bool visible() const {
+        return sni_ == SituacionIcono::visible || xembed_ == SituacionIcono::visible;
     }
 
-    void publicar(std::function<void()> accion) { tk_->desde_otro_hilo(std::move(accion)); }
-
-    static GVariant* propiedad(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                               const gchar* nombre, GError**, gpointer) {
-        std::string n = nombre;
-        if (n == "Category") {
-            return g_variant_new_string("ApplicationStatus");
-        }
-        if (n == "Id") {
-            return g_variant_new_string(ID_BANDEJA);
-        }
-        if (n == "Title") {
-            return g_variant_new_string(TITULO_BANDEJA);
-        }
-        if (n == "Status") {
-            return g_variant_new_string("Active");
-        }
-        if (n == "IconName") {
-            return g_variant_new_string("");
-        }
-        if (n == "IconPixmap") {
-            return iconos();
-        }
-        if (n == "ToolTip") {
-            return g_variant_new("(s@a(iiay)ss)", "",
-                                 g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
-                                 TITULO_BANDEJA, "");
-        }
-        if (n == "ItemIsMenu") {
-            return g_variant_new_boolean(false);
-        }
-        return g_variant_new_object_path(RUTA_MENU);
-    }
-
-    static void metodo(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                       const gchar* nombre, GVariant*, GDBusMethodInvocation* llamada,
-                       gpointer datos) {
-        // A click on the icon is the menu's default item.
-        if (std::string(nombre) == "Activate") {
-            static_cast<Bandeja*>(datos)->publicar(mostrar_ventana_desde_bandeja);
-        }
-        g_dbus_method_invocation_return_value(llamada, nullptr);
-    }
-
-    static void abrir(DbusmenuMenuitem*, guint, gpointer datos) {
-        static_cast<Bandeja*>(datos)->publicar(mostrar_ventana_desde_bandeja);
-    }
-    static void salir(DbusmenuMenuitem*, guint, gpointer datos) {
-        static_cast<Bandeja*>(datos)->publicar(cerrar_aplicacion);
-    }
-    // On the tray thread: the file work here, only the error box on the GUI thread.
-    static void cambiar_inicio(DbusmenuMenuitem*, guint, gpointer datos) {
-        auto* yo = static_cast<Bandeja*>(datos);
-        bool nuevo = !yo->habilitado_;
+    void abrir() override { tk_->desde_otro_hilo(mostrar_ventana_desde_bandeja); }
+    void salir() override { tk_->desde_otro_hilo(cerrar_aplicacion); }
+    // The file work here on the tray thread; only the error box goes to the GUI thread.
+    void cambiar_inicio() override {
+        const bool nuevo = !habilitado_;
         try {
             configurar_inicio()(nuevo);
         } catch (const std::exception& error) {
             std::string texto =
                 std::string("No se pudo actualizar el inicio automatico.\n\n") + error.what();
-            yo->publicar([texto] { dialogos().error("Inicio con Windows", texto); });
+            tk_->desde_otro_hilo([texto] { dialogos().error("Inicio con Windows", texto); });
             return;
         }
-        yo->habilitado_ = nuevo;
-        yo->marcar();
-    }
-    void marcar() {
-        dbusmenu_menuitem_property_set_int(item_inicio_, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                           habilitado_ ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
-                                                       : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
-    }
-
-    void construir_menu() {
-        servidor_menu_ = dbusmenu_server_new(RUTA_MENU);
-        DbusmenuMenuitem* raiz = dbusmenu_menuitem_new();
-        auto item = [&](const char* texto, void (*accion)(DbusmenuMenuitem*, guint, gpointer)) {
-            DbusmenuMenuitem* nuevo = dbusmenu_menuitem_new();
-            dbusmenu_menuitem_property_set(nuevo, DBUSMENU_MENUITEM_PROP_LABEL, texto);
-            g_signal_connect(nuevo, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(accion),
-                             this);
-            dbusmenu_menuitem_child_append(raiz, nuevo);
-            g_object_unref(nuevo);  // the root holds it
-            return nuevo;
-        };
-        item("Abrir Fondara", abrir);
-        item_inicio_ = item("Iniciar con Windows", cambiar_inicio);
-        dbusmenu_menuitem_property_set(item_inicio_, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
-                                       DBUSMENU_MENUITEM_TOGGLE_CHECK);
-        marcar();
-        item("Salir", salir);
-        dbusmenu_server_set_root(servidor_menu_, raiz);
-        g_object_unref(raiz);
-    }
-
-    // The watcher is there: register, and show while it has a host.
-    static void vigilante_aparece(GDBusConnection* bus, const gchar*, const gchar*,
-                                  gpointer datos) {
-        auto* yo = static_cast<Bandeja*>(datos);
-        GVariant* r = g_dbus_connection_call_sync(
-            bus, VIGILANTE, "/StatusNotifierWatcher", VIGILANTE, "RegisterStatusNotifierItem",
-            g_variant_new("(s)", yo->nombre_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
-            nullptr, nullptr);
-        if (r) {
-            g_variant_unref(r);
-            GVariant* host = g_dbus_connection_call_sync(
-                bus, VIGILANTE, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-                g_variant_new("(ss)", VIGILANTE, "IsStatusNotifierHostRegistered"),
-                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-            if (host) {
-                GVariant* valor = nullptr;
-                g_variant_get(host, "(v)", &valor);
-                yo->visible_ = g_variant_is_of_type(valor, G_VARIANT_TYPE_BOOLEAN) &&
-                               g_variant_get_boolean(valor);
-                g_variant_unref(valor);
-                g_variant_unref(host);
-            }
+        habilitado_ = nuevo;
+        if (icono_sni_) {
+            icono_sni_->marcar_inicio();
         }
-        yo->anunciar(true);
     }
-    static void vigilante_desaparece(GDBusConnection*, const gchar*, gpointer datos) {
-        auto* yo = static_cast<Bandeja*>(datos);
-        yo->visible_ = false;
-        yo->anunciar(true);
-    }
-    static void host_registrado(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                const gchar*, GVariant*, gpointer datos) {
-        static_cast<Bandeja*>(datos)->visible_ = true;
+    bool inicio_habilitado() const override { return habilitado_; }
+    void informar_sni(SituacionIcono situacion) override { informar(sni_, situacion); }
+    void informar_xembed(SituacionIcono situacion) override { informar(xembed_, situacion); }
+
+  private:
+    void informar(std::atomic<SituacionIcono>& via, SituacionIcono situacion) {
+        {
+            std::lock_guard<std::mutex> cerrado(cerrojo_);
+            via = situacion;
+        }
+        cambio_.notify_all();
     }
 
     void correr() {
-        g_main_context_push_thread_default(contexto_);
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!bus) {
-            anunciar(false);
-            g_main_context_pop_thread_default(contexto_);
-            return;
+        GDBusConnection* bus = nullptr;
+        if (hay_bus_de_sesion()) {
+            bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         }
-        nombre_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
-        guint dueno = g_bus_own_name_on_connection(
-            bus, nombre_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
-        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML_ITEM, nullptr);
-        const GDBusInterfaceVTable tabla{metodo, propiedad, nullptr, {}};
-        guint objeto = g_dbus_connection_register_object(bus, RUTA_ITEM, nodo->interfaces[0],
-                                                         &tabla, this, nullptr, nullptr);
-        construir_menu();
-        guint senal = g_dbus_connection_signal_subscribe(
-            bus, VIGILANTE, VIGILANTE, "StatusNotifierHostRegistered", "/StatusNotifierWatcher",
-            nullptr, G_DBUS_SIGNAL_FLAGS_NONE, host_registrado, this, nullptr);
-        guint vigilancia =
-            g_bus_watch_name_on_connection(bus, VIGILANTE, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                           vigilante_aparece, vigilante_desaparece, this, nullptr);
-        g_main_loop_run(bucle_);
-
-        g_bus_unwatch_name(vigilancia);
-        g_dbus_connection_signal_unsubscribe(bus, senal);
-        g_dbus_connection_unregister_object(bus, objeto);
-        g_bus_unown_name(dueno);
-        g_object_unref(servidor_menu_);
-        g_dbus_node_info_unref(nodo);
+        if (bus) {
+            // The bus going away ends the icon, not the program (GLib's default is to exit).
+            g_dbus_connection_set_exit_on_close(bus, false);
+            icono_sni_ = std::make_unique<IconoSni>(bus, *this);
+        } else {
+            informar_sni(SituacionIcono::imposible);
+        }
+        informar_xembed(SituacionIcono::imposible);
+        while (!parar_) {
+            g_main_context_iteration(nullptr, true);
+        }
+        icono_sni_.reset();
         // Let the releases above reach the bus before the thread ends.
-        while (g_main_context_iteration(contexto_, false)) {
+        if (bus) {
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
         }
-        g_object_unref(bus);
-        g_main_context_pop_thread_default(contexto_);
+        while (g_main_context_iteration(nullptr, false)) {
+        }
+        if (bus) {
+            g_object_unref(bus);
+        }
     }
 
     tk::Interprete* tk_;
     bool habilitado_;  // tray thread only, once it runs
-    GMainContext* contexto_;
-    GMainLoop* bucle_;
-    std::thread hilo_;
-    std::string nombre_;
-    DbusmenuServer* servidor_menu_ = nullptr;
-    DbusmenuMenuitem* item_inicio_ = nullptr;
-    std::atomic<bool> visible_{false};
+    std::atomic<bool> parar_{false};
+    std::atomic<SituacionIcono> sni_{SituacionIcono::sin_respuesta};
+    std::atomic<SituacionIcono> xembed_{SituacionIcono::sin_respuesta};
     std::mutex cerrojo_;
-    std::condition_variable listo_;
-    bool anunciado_ = false;
-    bool con_bus_ = false;
+    std::condition_variable cambio_;
+    std::unique_ptr<IconoSni> icono_sni_;  // tray thread only
+    std::thread hilo_;                     // last: starts once everything above exists
 };
 
 std::unique_ptr<Bandeja>& la_bandeja() {
@@ -290,42 +145,6 @@ std::unique_ptr<Bandeja>& la_bandeja() {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> _crear_imagen_bandeja() {
-    cairo_surface_t* superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, LADO, LADO);
-    cairo_t* cr = cairo_create(superficie);
-    cairo_set_source_rgb(cr, 0x3B / 255.0, 0x82 / 255.0, 0xF6 / 255.0);
-    cairo_arc(cr, 32, 32, 29, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_font_extents_t medidas;
-    cairo_font_extents(cr, &medidas);
-    cairo_move_to(cr, 22, 14 + medidas.ascent);  // the origin is the text's top left corner
-    cairo_show_text(cr, "$");
-    cairo_destroy(cr);
-    cairo_surface_flush(superficie);
-    const unsigned char* datos = cairo_image_surface_get_data(superficie);
-    int paso = cairo_image_surface_get_stride(superficie);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(LADO * LADO * 4);
-    for (int y = 0; y < LADO; ++y) {
-        const auto* fila = reinterpret_cast<const std::uint32_t*>(datos + y * paso);
-        for (int x = 0; x < LADO; ++x) {
-            std::uint32_t p = fila[x];
-            unsigned a = p >> 24;
-            auto canal = [&](int desplazamiento) {
-                unsigned c = (p >> desplazamiento) & 0xff;
-                return static_cast<std::uint8_t>(a ? std::min(255u, c * 255 / a) : 0);
-            };
-            bytes.push_back(static_cast<std::uint8_t>(a));
-            bytes.push_back(canal(16));
-            bytes.push_back(canal(8));
-            bytes.push_back(canal(0));
-        }
-    }
-    cairo_surface_destroy(superficie);
-    return bytes;
-}
 
 bool iniciar_icono_bandeja() {
     Estado& e = app();
@@ -336,7 +155,7 @@ bool iniciar_icono_bandeja() {
     if (!la_bandeja()->esperar_arranque()) {
         la_bandeja().reset();
         dialogos().error("Bandeja del sistema no disponible",
-                         "No se pudieron cargar el icono de bandeja (StatusNotifierItem sobre el "
+                         "No se pudieron cargar el icono de bandeja (StatusNotifierItem en el "
                          "bus de sesion de D-Bus) ni su imagen (cairo).\n\nReinstala las "
                          "dependencias del proyecto para mantener los recordatorios al cerrar la "
                          "ventana.");

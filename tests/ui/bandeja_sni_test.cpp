@@ -6,15 +6,19 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
-#include <map>
 #include <mutex>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "app/arranque.hpp"
 #include "app/bandeja.hpp"
 #include "app/estado.hpp"
+#include "inicio_windows/autostart.hpp"
+#include "inicio_windows/preferencias.hpp"
 #include "ui/interfaz.hpp"
 
 namespace prueba {
@@ -114,18 +118,15 @@ class BandejaSni : public Interfaz {
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
+        g_setenv("DISPLAY", pantalla_.c_str(), true);  // GTestDBus clears it
         app().integracion.detener_bandeja = app::detener_bandeja;
-        app::fijar_configurar_inicio([this](bool habilitado) {
-            if (falla_) {
-                throw std::runtime_error("disco lleno");
-            }
-            std::lock_guard<std::mutex> cerrado(cerrojo_);
-            pedidos_.push_back(habilitado);
-        });
+        inicio_windows::fijar_carpeta_preferencias(base_ / "appdata");
+        inicio_windows::fijar_carpeta_autostart(base_ / "config");
     }
     void TearDown() override {
         app::detener_bandeja();
-        app::fijar_configurar_inicio(nullptr);
+        inicio_windows::fijar_carpeta_preferencias(std::nullopt);
+        inicio_windows::fijar_carpeta_autostart(std::nullopt);
         g_dbus_connection_close_sync(cliente_, nullptr, nullptr);
         g_object_unref(cliente_);
         g_test_dbus_stop(bus_);
@@ -210,17 +211,16 @@ class BandejaSni : public Interfaz {
         }
         return condicion();
     }
-    std::vector<bool> pedidos() {
-        std::lock_guard<std::mutex> cerrado(cerrojo_);
-        return pedidos_;
+    // The stored start-at-login preference as JSON text ("null" when the file holds none).
+    std::string preferencia_inicio() {
+        std::ifstream archivo(base_ / "appdata" / "Fondara Personales" / "preferencias.json");
+        return nlohmann::json::parse(archivo).value("inicio_windows", nlohmann::json()).dump();
     }
+    bool hay_entrada() { return std::filesystem::exists(inicio_windows::RUTA_AUTOSTART()); }
 
     GTestDBus* bus_ = nullptr;
     GDBusConnection* cliente_ = nullptr;
     std::string pantalla_;
-    std::mutex cerrojo_;
-    std::vector<bool> pedidos_;
-    std::atomic<bool> falla_{false};
 };
 
 TEST_F(BandejaSni, SeRegistraYMuestraLoQueElAnfitrionNecesita) {
@@ -272,25 +272,60 @@ TEST_F(BandejaSni, ElMenuAbreCambiaElInicioYSale) {
     EXPECT_EQ(items[1].marca, 1);
     EXPECT_EQ(items[2].etiqueta, "Salir");
 
+    // Each toggle removes or writes the autostart entry and the preference; the mark follows.
     pulsar_item(servicio, items[1].id);
     EXPECT_TRUE(esperar([&] { return menu(servicio)[1].marca == 0; }));
-    EXPECT_EQ(pedidos(), std::vector<bool>{false});
-
-    // A failing switch keeps the mark and says why on the GUI thread.
-    falla_ = true;
+    EXPECT_FALSE(hay_entrada());
+    EXPECT_EQ(preferencia_inicio(), "false");
     pulsar_item(servicio, items[1].id);
-    EXPECT_TRUE(esperar([&] { return !dialogos_->mostrados.empty(); }));
-    EXPECT_EQ(dialogos_->ultimo(),
-              (tk::DialogoMostrado{"error", "Inicio con Windows",
-                                   "No se pudo actualizar el inicio automatico.\n\ndisco lleno"}));
-    EXPECT_EQ(menu(servicio)[1].marca, 0);
+    EXPECT_TRUE(esperar([&] { return menu(servicio)[1].marca == 1; }));
+    EXPECT_TRUE(hay_entrada());
+    EXPECT_EQ(preferencia_inicio(), "true");
+
+    // A preferences folder that cannot be written: the mark stays and the GUI thread says why.
+    std::filesystem::remove_all(base_ / "appdata");
+    std::ofstream(base_ / "appdata") << "";
+    pulsar_item(servicio, items[1].id);
+    ASSERT_TRUE(esperar([&] { return !dialogos_->mostrados.empty(); }));
+    EXPECT_EQ(dialogos_->ultimo().clase, "error");
+    EXPECT_EQ(dialogos_->ultimo().titulo, "Inicio con Windows");
+    EXPECT_TRUE(
+        dialogos_->ultimo().texto.starts_with("No se pudo actualizar el inicio automatico.\n\nNo "
+                                              "se pudo cambiar el inicio con Windows: "))
+        << dialogos_->ultimo().texto;
+    EXPECT_EQ(menu(servicio)[1].marca, 1);
 
     tk().llamar({"wm", "withdraw", "."});
+    procesar();
     pulsar_item(servicio, items[0].id);
     EXPECT_TRUE(esperar([&] { return tk().llamar({"wm", "state", "."}).texto() == "normal"; }));
 
     pulsar_item(servicio, items[2].id);
     EXPECT_TRUE(esperar([&] { return !tk().ventana_principal_existe(); }));
+    EXPECT_FALSE(app::bandeja_visible());
+}
+
+TEST_F(BandejaSni, SinBusDeSesionNiPantallaLoDiceYNoCorre) {
+    const std::string direccion = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> carpeta_runtime =
+        runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    g_setenv("XDG_RUNTIME_DIR", (base_ / "sin_bus").c_str(), true);
+    g_unsetenv("DISPLAY");
+    EXPECT_FALSE(app::iniciar_icono_bandeja());
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", direccion.c_str(), true);
+    if (carpeta_runtime) {
+        g_setenv("XDG_RUNTIME_DIR", carpeta_runtime->c_str(), true);
+    } else {
+        g_unsetenv("XDG_RUNTIME_DIR");
+    }
+    ASSERT_EQ(dialogos_->mostrados.size(), 1u);
+    EXPECT_EQ(dialogos_->ultimo().clase, "error");
+    EXPECT_EQ(dialogos_->ultimo().titulo, "Bandeja del sistema no disponible");
+    EXPECT_TRUE(dialogos_->ultimo().texto.ends_with(
+        "\n\nReinstala las dependencias del proyecto para mantener los recordatorios al cerrar "
+        "la ventana."));
     EXPECT_FALSE(app::bandeja_visible());
 }
 
