@@ -13,12 +13,17 @@
 
 #include "app/arranque.hpp"
 #include "app/bandeja_icono.hpp"
+#include "app/bandeja_menu.hpp"
 #include "app/bandeja_sni.hpp"
+#include "app/bandeja_xembed.hpp"
 #include "app/estado.hpp"
 #include "inicio_windows/autostart.hpp"
 
 namespace app {
 namespace {
+
+class Bandeja;
+std::unique_ptr<Bandeja>& la_bandeja();
 
 // How long start-up waits for a host to show the icon.
 constexpr auto ESPERA_ARRANQUE = std::chrono::seconds(2);
@@ -88,10 +93,44 @@ class Bandeja final : public DuenoIcono {
         }
     }
     bool inicio_habilitado() const override { return habilitado_; }
-    void informar_sni(SituacionIcono situacion) override { informar(sni_, situacion); }
+    void menu_en(int x, int y) override {
+        tk_->desde_otro_hilo([x, y, habilitado = habilitado_] {
+            mostrar_menu_bandeja(x, y, habilitado, pedir_cambio_inicio);
+        });
+    }
+    // One icon at a time: the XEmbed one only while no StatusNotifierItem host shows ours.
+    void informar_sni(SituacionIcono situacion) override {
+        informar(sni_, situacion);
+        if (!icono_xembed_ || situacion == SituacionIcono::sin_respuesta) {
+            return;
+        }
+        if (situacion == SituacionIcono::visible) {
+            icono_xembed_->retirar();
+        } else {
+            icono_xembed_->acoplar();
+        }
+    }
     void informar_xembed(SituacionIcono situacion) override { informar(xembed_, situacion); }
 
+    // From the GUI thread (the Tk menu): the toggle runs on the tray thread like the other
+    // menu's. An idle source of the default context always runs there, and runs before this
+    // object is gone, since the thread handles what is pending before it ends.
+    void cambiar_inicio_en_su_hilo() {
+        GSource* fuente = g_idle_source_new();
+        g_source_set_callback(
+            fuente,
+            [](gpointer yo) {
+                static_cast<Bandeja*>(yo)->cambiar_inicio();
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        g_source_attach(fuente, nullptr);
+        g_source_unref(fuente);
+    }
+
   private:
+    static void pedir_cambio_inicio();
+
     void informar(std::atomic<SituacionIcono>& via, SituacionIcono situacion) {
         {
             std::lock_guard<std::mutex> cerrado(cerrojo_);
@@ -101,6 +140,7 @@ class Bandeja final : public DuenoIcono {
     }
 
     void correr() {
+        icono_xembed_ = std::make_unique<IconoXembed>(*this);
         GDBusConnection* bus = nullptr;
         if (hay_bus_de_sesion()) {
             bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -112,11 +152,11 @@ class Bandeja final : public DuenoIcono {
         } else {
             informar_sni(SituacionIcono::imposible);
         }
-        informar_xembed(SituacionIcono::imposible);
         while (!parar_) {
             g_main_context_iteration(nullptr, true);
         }
         icono_sni_.reset();
+        icono_xembed_.reset();
         // Let the releases above reach the bus before the thread ends.
         if (bus) {
             g_dbus_connection_flush_sync(bus, nullptr, nullptr);
@@ -135,13 +175,20 @@ class Bandeja final : public DuenoIcono {
     std::atomic<SituacionIcono> xembed_{SituacionIcono::sin_respuesta};
     std::mutex cerrojo_;
     std::condition_variable cambio_;
-    std::unique_ptr<IconoSni> icono_sni_;  // tray thread only
-    std::thread hilo_;                     // last: starts once everything above exists
+    std::unique_ptr<IconoSni> icono_sni_;        // tray thread only
+    std::unique_ptr<IconoXembed> icono_xembed_;  // tray thread only
+    std::thread hilo_;                           // last: starts once everything above exists
 };
 
 std::unique_ptr<Bandeja>& la_bandeja() {
     static std::unique_ptr<Bandeja> bandeja;
     return bandeja;
+}
+
+void Bandeja::pedir_cambio_inicio() {
+    if (la_bandeja()) {
+        la_bandeja()->cambiar_inicio_en_su_hilo();
+    }
 }
 
 }  // namespace
@@ -156,7 +203,8 @@ bool iniciar_icono_bandeja() {
         la_bandeja().reset();
         dialogos().error("Bandeja del sistema no disponible",
                          "No se pudieron cargar el icono de bandeja (StatusNotifierItem en el "
-                         "bus de sesion de D-Bus) ni su imagen (cairo).\n\nReinstala las "
+                         "bus de sesion de D-Bus o XEmbed en la pantalla X11) ni su imagen "
+                         "(cairo).\n\nReinstala las "
                          "dependencias del proyecto para mantener los recordatorios al cerrar la "
                          "ventana.");
         return false;

@@ -3,9 +3,10 @@
 //
 // The tray icon runs on a thread of its own that iterates GLib's default main context (the
 // menu library, libdbusmenu, queues its work there). It shows as a StatusNotifierItem when a
-// watcher on the session bus has a host. Menu actions that touch the window are posted to the
-// GUI thread; the start-at-login toggle does its file work on the tray thread and posts only its
-// error box.
+// watcher on the session bus has a host, and otherwise docks as an XEmbed icon in the X11 system
+// tray when there is one; both keep watching for a host to come. Menu actions that touch the window
+// are posted to the GUI thread; the start-at-login toggle does its file work on the tray thread and
+// posts only its error box.
 
 #include <cstdint>
 #include <functional>

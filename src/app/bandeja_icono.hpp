@@ -2,7 +2,19 @@
 // What a tray icon (StatusNotifierItem or XEmbed) asks of the tray that owns it. Every call is
 // made on the tray thread, which runs GLib's default main context.
 
+#include <cairo.h>
+
+#include <memory>
+
 namespace app {
+
+struct CerrarSuperficie {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Superficie = std::unique_ptr<cairo_surface_t, CerrarSuperficie>;
+
+// The tray image as cairo draws it (ARGB32, premultiplied, LADO_IMAGEN_BANDEJA square).
+Superficie dibujar_imagen_bandeja();
 
 // Where an icon stands, as its owner hears it.
 enum class SituacionIcono {
@@ -22,6 +34,8 @@ class DuenoIcono {
     // "Iniciar con Windows": switches start at login; the icons' check marks follow.
     virtual void cambiar_inicio() = 0;
     virtual bool inicio_habilitado() const = 0;
+    // A tray without a menu of its own: shows ours at (x, y) on the screen.
+    virtual void menu_en(int x, int y) = 0;
     virtual void informar_sni(SituacionIcono situacion) = 0;
     virtual void informar_xembed(SituacionIcono situacion) = 0;
 };

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "app/bandeja.hpp"
+#include "app/bandeja_icono.hpp"
 
 namespace app {
 
-std::vector<std::uint8_t> _crear_imagen_bandeja() {
+Superficie dibujar_imagen_bandeja() {
     constexpr int LADO = LADO_IMAGEN_BANDEJA;
-    cairo_surface_t* superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, LADO, LADO);
-    cairo_t* cr = cairo_create(superficie);
+    Superficie superficie(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, LADO, LADO));
+    cairo_t* cr = cairo_create(superficie.get());
     cairo_set_source_rgb(cr, 0x3B / 255.0, 0x82 / 255.0, 0xF6 / 255.0);
     cairo_arc(cr, 32, 32, 29, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -20,9 +21,15 @@ std::vector<std::uint8_t> _crear_imagen_bandeja() {
     cairo_move_to(cr, 22, 14 + medidas.ascent);  // cairo places the baseline, not the top
     cairo_show_text(cr, "$");
     cairo_destroy(cr);
-    cairo_surface_flush(superficie);
-    const unsigned char* datos = cairo_image_surface_get_data(superficie);
-    const int paso = cairo_image_surface_get_stride(superficie);
+    cairo_surface_flush(superficie.get());
+    return superficie;
+}
+
+std::vector<std::uint8_t> _crear_imagen_bandeja() {
+    constexpr int LADO = LADO_IMAGEN_BANDEJA;
+    Superficie superficie = dibujar_imagen_bandeja();
+    const unsigned char* datos = cairo_image_surface_get_data(superficie.get());
+    const int paso = cairo_image_surface_get_stride(superficie.get());
     std::vector<std::uint8_t> bytes;
     bytes.reserve(LADO * LADO * 4);
     for (int y = 0; y < LADO; ++y) {
@@ -41,7 +48,6 @@ std::vector<std::uint8_t> _crear_imagen_bandeja() {
             bytes.push_back(canal(0));
         }
     }
-    cairo_surface_destroy(superficie);
     return bytes;
 }
 

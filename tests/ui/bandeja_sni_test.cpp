@@ -5,21 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
 #include "app/arranque.hpp"
 #include "app/bandeja.hpp"
 #include "app/estado.hpp"
-#include "inicio_windows/autostart.hpp"
-#include "inicio_windows/preferencias.hpp"
-#include "ui/interfaz.hpp"
+#include "ui/bandeja_prueba.hpp"
 
 namespace prueba {
 namespace {
@@ -27,112 +21,21 @@ namespace {
 using app::app;
 using Reloj = std::chrono::steady_clock;
 
-// org.kde.StatusNotifierWatcher with a host, on its own thread and connection.
-class VigilanteFalso {
-  public:
-    VigilanteFalso() {
-        hilo_ = std::thread([this] { correr(); });
-        std::unique_lock<std::mutex> cerrado(cerrojo_);
-        listo_.wait(cerrado, [this] { return en_marcha_; });
-    }
-    ~VigilanteFalso() {
-        g_main_loop_quit(bucle_);
-        hilo_.join();
-    }
-    std::string registrado() {
-        std::lock_guard<std::mutex> cerrado(cerrojo_);
-        return registrado_;
-    }
-
-  private:
-    static constexpr const char* XML =
-        "<node><interface name='org.kde.StatusNotifierWatcher'>"
-        "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
-        "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
-        "</interface></node>";
-    static void llamada(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                        GVariant* parametros, GDBusMethodInvocation* inv, gpointer datos) {
-        auto* yo = static_cast<VigilanteFalso*>(datos);
-        const gchar* servicio = nullptr;
-        g_variant_get(parametros, "(&s)", &servicio);
-        {
-            std::lock_guard<std::mutex> cerrado(yo->cerrojo_);
-            yo->registrado_ = servicio;
-        }
-        g_dbus_method_invocation_return_value(inv, nullptr);
-    }
-    static GVariant* propiedad(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                               const gchar*, GError**, gpointer) {
-        return g_variant_new_boolean(true);
-    }
-    void correr() {
-        GMainContext* contexto = g_main_context_new();
-        g_main_context_push_thread_default(contexto);
-        bucle_ = g_main_loop_new(contexto, false);
-        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML, nullptr);
-        GDBusInterfaceVTable tabla{llamada, propiedad, nullptr, {}};
-        g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", nodo->interfaces[0],
-                                          &tabla, this, nullptr, nullptr);
-        GVariant* r = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr,
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        if (r) {
-            g_variant_unref(r);
-        }
-        {
-            std::lock_guard<std::mutex> cerrado(cerrojo_);
-            en_marcha_ = true;
-        }
-        listo_.notify_all();
-        g_main_loop_run(bucle_);
-        g_dbus_connection_close_sync(bus, nullptr, nullptr);
-        g_object_unref(bus);
-        g_dbus_node_info_unref(nodo);
-        g_main_loop_unref(bucle_);
-        g_main_context_pop_thread_default(contexto);
-        g_main_context_unref(contexto);
-    }
-    std::thread hilo_;
-    GMainLoop* bucle_ = nullptr;
-    std::mutex cerrojo_;
-    std::condition_variable listo_;
-    bool en_marcha_ = false;
-    std::string registrado_;
-};
-
-class BandejaSni : public Interfaz {
+class BandejaSni : public BandejaEnBus {
   protected:
     void SetUp() override {
-        Interfaz::SetUp();
-        pantalla_ = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
+        BandejaEnBus::SetUp();
         cliente_ = g_dbus_connection_new_for_address_sync(
             g_test_dbus_get_bus_address(bus_),
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
-        g_setenv("DISPLAY", pantalla_.c_str(), true);  // GTestDBus clears it
-        app().integracion.detener_bandeja = app::detener_bandeja;
-        inicio_windows::fijar_carpeta_preferencias(base_ / "appdata");
-        inicio_windows::fijar_carpeta_autostart(base_ / "config");
     }
     void TearDown() override {
         app::detener_bandeja();
-        inicio_windows::fijar_carpeta_preferencias(std::nullopt);
-        inicio_windows::fijar_carpeta_autostart(std::nullopt);
         g_dbus_connection_close_sync(cliente_, nullptr, nullptr);
         g_object_unref(cliente_);
-        g_test_dbus_stop(bus_);
-        g_object_unref(bus_);
-        g_setenv("DISPLAY", pantalla_.c_str(), true);
-        Interfaz::TearDown();
+        BandejaEnBus::TearDown();
     }
     GVariant* llamar(const std::string& servicio, const char* ruta, const char* interfaz,
                      const char* metodo, GVariant* parametros) {
@@ -202,25 +105,7 @@ class BandejaSni : public Interfaz {
             g_variant_unref(r);
         }
     }
-    // Handles GUI events until `condicion` holds (at most 5 s).
-    bool esperar(const std::function<bool()>& condicion) {
-        auto inicio = Reloj::now();
-        while (!condicion() && Reloj::now() - inicio < std::chrono::seconds(5)) {
-            tk().un_evento(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return condicion();
-    }
-    // The stored start-at-login preference as JSON text ("null" when the file holds none).
-    std::string preferencia_inicio() {
-        std::ifstream archivo(base_ / "appdata" / "Fondara Personales" / "preferencias.json");
-        return nlohmann::json::parse(archivo).value("inicio_windows", nlohmann::json()).dump();
-    }
-    bool hay_entrada() { return std::filesystem::exists(inicio_windows::RUTA_AUTOSTART()); }
-
-    GTestDBus* bus_ = nullptr;
     GDBusConnection* cliente_ = nullptr;
-    std::string pantalla_;
 };
 
 TEST_F(BandejaSni, SeRegistraYMuestraLoQueElAnfitrionNecesita) {
@@ -258,7 +143,7 @@ TEST_F(BandejaSni, SeRegistraYMuestraLoQueElAnfitrionNecesita) {
     if (r) {
         g_variant_unref(r);
     }
-    EXPECT_TRUE(esperar([&] { return tk().llamar({"wm", "state", "."}).texto() == "normal"; }));
+    EXPECT_TRUE(esperar([&] { return estado_ventana() == "normal"; }));
 }
 
 TEST_F(BandejaSni, ElMenuAbreCambiaElInicioYSale) {
@@ -298,7 +183,7 @@ TEST_F(BandejaSni, ElMenuAbreCambiaElInicioYSale) {
     tk().llamar({"wm", "withdraw", "."});
     procesar();
     pulsar_item(servicio, items[0].id);
-    EXPECT_TRUE(esperar([&] { return tk().llamar({"wm", "state", "."}).texto() == "normal"; }));
+    EXPECT_TRUE(esperar([&] { return estado_ventana() == "normal"; }));
 
     pulsar_item(servicio, items[2].id);
     EXPECT_TRUE(esperar([&] { return !tk().ventana_principal_existe(); }));
