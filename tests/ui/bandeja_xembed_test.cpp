@@ -156,15 +156,16 @@ class BandejaXFalsa {
             }
         }
     }
+    // Known before the icon can see itself docked.
     void acoplar(xcb_window_t icono) {
+        icono_ = icono;
+        ++acoples_;
         xcb_change_save_set(x_, XCB_SET_MODE_INSERT, icono);
         xcb_reparent_window(x_, icono, ventana_, 8, 8);
         const std::uint32_t lado[] = {32, 32};
         xcb_configure_window(x_, icono, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, lado);
         xcb_map_window(x_, icono);
         xcb_flush(x_);
-        icono_ = icono;
-        ++acoples_;
     }
 
     xcb_connection_t* x_;
