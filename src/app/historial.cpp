@@ -4,6 +4,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/importar_extracto.hpp"
 #include "app/libro_comun.hpp"
 #include "app/pantallas.hpp"
 #include "app/shell.hpp"
@@ -37,9 +38,14 @@ void historial() {
     estilos::CampoFormulario busqueda =
         estilos::crear_campo_formulario(fila, "Buscar movimiento", 32);
     h->historial_busqueda = busqueda.entry;
-    estilos::crear_boton(fila, "Buscar",
-                         {.comando = [h] { actualizar_historial(*h); }, .ancho = 12})
-        .pack({"-side", "right", "-anchor", "s"});
+    // Made in Tab order, placed from the right.
+    tk::Widget buscar = estilos::crear_boton(
+        fila, "Buscar", {.comando = [h] { actualizar_historial(*h); }, .ancho = 12});
+    estilos::crear_boton(
+        fila, "Importar extracto",
+        {.comando = [] { importar_extracto(); }, .tipo = "secundario", .ancho = 16})
+        .pack({"-side", "right", "-anchor", "s", "-padx", Obj::lista({10, 0})});
+    buscar.pack({"-side", "right", "-anchor", "s"});
     busqueda.contenedor.pack(
         {"-side", "left", "-fill", "x", "-expand", 1, "-padx", Obj::lista({0, 10})});
 

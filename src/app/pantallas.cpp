@@ -5,6 +5,7 @@
 #include "app/editar.hpp"
 #include "app/estadisticas.hpp"
 #include "app/historial.hpp"
+#include "app/importar_extracto.hpp"
 #include "app/ingreso_egreso.hpp"
 #include "app/pantalla_metas_ahorro.hpp"
 #include "app/pantalla_pagos_recurrentes.hpp"
@@ -30,10 +31,11 @@ const std::array<EntradaNav, 12> NAVEGACION = {{
     {"👤  Perfil", "entrarPerfil", &entrarPerfil},
 }};
 
-const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA = {{
+const std::array<PantallaSinEntrada, 4> PANTALLAS_SIN_ENTRADA = {{
     {"eliminar_registro", &eliminar_registro},
     {"ventanaEditarCuenta", &ventanaEditarCuenta},
     {"ventanaEditarMovimientos", &ventanaEditarMovimientos},
+    {"importar_extracto", &importar_extracto},
 }};
 
 }  // namespace app

@@ -25,7 +25,7 @@ struct PantallaSinEntrada {
     const char* pantalla;
     AbrirPantalla abrir;
 };
-extern const std::array<PantallaSinEntrada, 3> PANTALLAS_SIN_ENTRADA;
+extern const std::array<PantallaSinEntrada, 4> PANTALLAS_SIN_ENTRADA;
 
 // Index of the entry that screens without one of their own highlight.
 inline constexpr int NAV_HISTORIAL = 3;

@@ -15,6 +15,7 @@
 #include "logica/carteras.hpp"
 #include "logica/fechas.hpp"
 #include "logica/importacion_duplicados.hpp"
+#include "logica/importacion_lectores.hpp"
 #include "logica/llamada.hpp"
 
 namespace logica {
@@ -238,7 +239,7 @@ ResultadoImportacion importar_movimientos(Id cuenta_id, std::optional<Id> carter
                     "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, "
                     "cuenta_id, fecha, cartera_id) VALUES (%s, '', %s, %s, "
                     "(SELECT id FROM categorias WHERE id = %s AND cuenta_id = %s), %s, %s, %s)",
-                    {p.descripcion.empty() ? std::string(NOMBRE_SIN_DESCRIPCION) : p.descripcion,
+                    {p.descripcion.empty() ? std::string(DESCRIPCION_SIN_TEXTO) : p.descripcion,
                      montos[i], p.tipo, filas[i].categoria_id, cuenta_id, cuenta_id,
                      p.fecha + " " + HORA_MOVIMIENTO_IMPORTADO, *cartera});
                 Id movimiento = t.cursor().lastrowid();

@@ -22,8 +22,6 @@ namespace logica {
 
 // Time of day given to imported movements: a statement dates its rows by day only.
 inline constexpr const char* HORA_MOVIMIENTO_IMPORTADO = "00:00:00";
-// Name given to an imported movement whose file row has no description.
-inline constexpr const char* NOMBRE_SIN_DESCRIPCION = "Movimiento importado";
 
 // One row of the preview: a proposal that is not a certain duplicate.
 struct FilaVistaPrevia {
@@ -63,7 +61,8 @@ using ProgresoImportacion = std::function<void(std::size_t, std::size_t)>;
 
 // Records `filas` in the wallet (the account's first wallet when none is given) in one
 // transaction: each amount must pass the amount rule, each kind be "ingreso" or "egreso" and
-// each date a real "YYYY-MM-DD"; the movement is dated that day at HORA_MOVIMIENTO_IMPORTADO.
+// each date a real "YYYY-MM-DD"; the movement is dated that day at HORA_MOVIMIENTO_IMPORTADO
+// and named DESCRIPCION_SIN_TEXTO when its description is empty.
 // A row whose reference the account already has (stored meanwhile, or repeated among `filas`)
 // is left out and counted with `omitidos_previos` in `omitidos`. Any refusal or failure
 // records nothing. A category that is not one of the account's is recorded as none.

@@ -8,6 +8,7 @@
 #include "entorno.hpp"
 #include "logica/carteras.hpp"
 #include "logica/importacion_duplicados.hpp"
+#include "logica/importacion_lectores.hpp"
 #include "logica/movimientos.hpp"
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(ImportacionRegistro, GuardaFechaDelArchivoCarteraYCategoriaEnOrdenDeFecha
     auto guardados = logica::leer_movimientos(cuenta);
     ASSERT_EQ(guardados.size(), 2u);
     EXPECT_EQ(guardados[0].fecha, "2024-03-02 00:00:00");
-    EXPECT_EQ(guardados[0].nombre, logica::NOMBRE_SIN_DESCRIPCION);
+    EXPECT_EQ(guardados[0].nombre, logica::DESCRIPCION_SIN_TEXTO);
     EXPECT_EQ(guardados[0].tipo, "ingreso");
     EXPECT_EQ(guardados[0].categoria_id, std::nullopt);
     EXPECT_EQ(guardados[1].fecha, "2024-03-09 00:00:00");

@@ -1,0 +1,191 @@
+// The import screen under Xvfb, its files chosen through the scripted dialogs.
+#include "app/importar_extracto.hpp"
+
+#include <fstream>
+
+#include "app/estado.hpp"
+#include "logica/importacion_lectores.hpp"
+#include "logica/importacion_registro.hpp"
+#include "logica/movimientos.hpp"
+#include "ui/libro.hpp"
+
+namespace prueba {
+namespace {
+
+using app::app;
+
+// Three movements of January 2025, two of them with the bank's reference.
+const char* const kOfx =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+    "<BANKTRANLIST>\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250103<TRNAMT>-350.75<FITID>F1<NAME>Panaderia\n"
+    "</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20250115<TRNAMT>12500.00<FITID>F2<NAME>Nomina\n"
+    "</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250120<TRNAMT>-99.90<FITID>F3<NAME>[exit 1] $x {\n"
+    "</STMTTRN>\n"
+    "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+
+std::string cfdi(const std::string& uuid, const std::string& emisor, const std::string& total) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
+           "xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\" Version=\"4.0\" "
+           "Fecha=\"2025-02-14T10:22:31\" Total=\"" +
+           total +
+           "\" TipoDeComprobante=\"I\">\n"
+           "<cfdi:Emisor Rfc=\"AAA010101AAA\" Nombre=\"" +
+           emisor + "\"/>\n<cfdi:Complemento><tfd:TimbreFiscalDigital Version=\"1.1\" UUID=\"" +
+           uuid + "\"/></cfdi:Complemento>\n</cfdi:Comprobante>\n";
+}
+
+class ImportarExtracto : public Libro {
+  protected:
+    std::filesystem::path archivo(const std::string& nombre, const std::string& contenido) {
+        auto ruta = base_ / nombre;
+        std::ofstream(ruta, std::ios::binary) << contenido;
+        return ruta;
+    }
+    void abrir() {
+        app::importar_extracto();
+        procesar();
+    }
+    void elegir(std::vector<std::filesystem::path> rutas) {
+        dialogos_->respuestas_archivos.push_back(std::move(rutas));
+        pulsar_en("Elegir archivos");
+        procesar();
+    }
+    tk::Widget tabla() { return primero("Treeview"); }
+    std::vector<std::string> celdas(const std::string& col) { return columna(tabla(), col); }
+    std::string alerta() {
+        for (const auto& label : de_clase("Label")) {
+            std::string t = texto(label);
+            if (t.find("movimientos importados") != std::string::npos) {
+                return t;
+            }
+        }
+        return "";
+    }
+    void elegir_filas(const std::vector<int>& filas) {
+        std::vector<tk::Obj> ids;
+        for (int f : filas) {
+            ids.emplace_back("f" + std::to_string(f));
+        }
+        tabla().llamar({"selection", "set", tk::Obj::lista(ids)});
+    }
+};
+
+TEST_F(ImportarExtracto, ElHistorialLaAbreYElMismoArchivoDosVecesNoImportaNada) {
+    app().shell.NAV_BUTTONS.at(3).llamar({"invoke"});
+    procesar();
+    pulsar_en("Importar extracto");
+    procesar();
+    ASSERT_TRUE(muestra("Importar extracto"));
+    auto ofx = archivo("enero.ofx", kOfx);
+    elegir({ofx});
+    EXPECT_EQ(celdas("descripcion"),
+              (std::vector<std::string>{"Panaderia", "Nomina", "[exit 1] $x {"}));
+    EXPECT_EQ(celdas("marca"), (std::vector<std::string>{"☑", "☑", "☑"}));
+    EXPECT_EQ(celdas("tipo"), (std::vector<std::string>{"egreso", "ingreso", "egreso"}));
+    pulsar_en("Importar");
+    procesar();
+    EXPECT_EQ(alerta(), "3 movimientos importados, 0 duplicados omitidos");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos WHERE fecha = '2025-01-15 00:00:00' "
+                     "AND tipo = 'ingreso' AND cantidad = 12500"),
+              1);
+    EXPECT_TRUE(celdas("fecha").empty());
+    // The wallet selector shows the balance the import left.
+    EXPECT_EQ(primero("TCombobox").llamar({"get"}).texto(), "Efectivo · $12,049.35");
+
+    elegir({ofx});
+    EXPECT_TRUE(celdas("fecha").empty());
+    EXPECT_TRUE(
+        muestra("0 filas, 0 marcadas para importar · 0 posibles duplicados · 3 ya "
+                "importados antes (se omitirán)"));
+    pulsar_en("Importar");
+    procesar();
+    EXPECT_EQ(alerta(), "0 movimientos importados, 3 duplicados omitidos");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos"), 3);
+}
+
+TEST_F(ImportarExtracto, CsvConColumnasPosibleDuplicadoMarcadoYMapeoRecordado) {
+    ASSERT_TRUE(logica::egreso1(45.2, cuenta_, "Luz", "a mano", std::nullopt));
+    ejecutar("UPDATE movimientos SET fecha = '2025-01-03 09:00:00'");
+    const std::string csv =
+        "Fecha;Concepto;Cargo;Abono\n"
+        "02/01/2025;Recibo luz enero;45,20;\n"
+        "31/01/2025;Nómina enero;;1.850,00\n";
+    abrir();
+    elegir({archivo("banco.csv", csv)});
+    ASSERT_TRUE(muestra("Columnas del archivo CSV"));
+    EXPECT_EQ(celdas("marca"), (std::vector<std::string>{"☐", "☑"}));
+    EXPECT_EQ(celdas("duplicado").front(), "Posible: 2025-01-03 Luz");
+    EXPECT_EQ(celdas("cantidad"), (std::vector<std::string>{"$45.20", "$1,850.00"}));
+    // The user ticks the possible duplicate: it is imported too.
+    elegir_filas({0});
+    pulsar_en("Marcar / desmarcar");
+    EXPECT_EQ(celdas("marca").front(), "☑");
+    pulsar_en("Importar");
+    procesar();
+    EXPECT_EQ(alerta(), "2 movimientos importados, 0 duplicados omitidos");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos WHERE cantidad = 45.2"), 2);
+    // The confirmed columns are kept for the next file with the same header.
+    logica::TablaCsv tabla = logica::leer_tabla_csv(csv).tabla;
+    EXPECT_TRUE(
+        logica::mapeo_csv_recordado(cuenta_, logica::clave_encabezado_csv(tabla)).has_value());
+}
+
+TEST_F(ImportarExtracto, VariasFacturasALaVezYUnaPasadaAIngreso) {
+    abrir();
+    elegir(
+        {archivo("a.xml", cfdi("11111111-2222-3333-4444-555555555555", "Papeleria Sol", "116.00")),
+         archivo("b.xml", cfdi("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", "Abarrotes Luna", "58.50")),
+         archivo("roto.xml", "<cfdi:Comprobante")});
+    EXPECT_EQ(dialogos_->ultimo().clase, "error");
+    EXPECT_NE(dialogos_->ultimo().texto.find("roto.xml"), std::string::npos);
+    EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Papeleria Sol", "Abarrotes Luna"}));
+    elegir_filas({1});
+    pulsar_en("Cambiar tipo");
+    EXPECT_EQ(celdas("tipo"), (std::vector<std::string>{"egreso", "ingreso"}));
+    pulsar_en("Importar");
+    procesar();
+    EXPECT_EQ(alerta(), "2 movimientos importados, 0 duplicados omitidos");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos WHERE tipo = 'ingreso' AND cantidad = 58.5"),
+              1);
+}
+
+TEST_F(ImportarExtracto, QifAmbiguoPreguntaElOrdenDeLasFechas) {
+    abrir();
+    dialogos_->respuestas_si_no.push_back(true);  // day first
+    elegir({archivo("a.qif", "!Type:Bank\nD01/02/2025\nT-100.00\nPCine\n^\n")});
+    EXPECT_EQ(dialogos_->mostrados.at(1).clase, "si_no");
+    EXPECT_EQ(celdas("fecha"), (std::vector<std::string>{"2025-02-01"}));
+}
+
+TEST_F(ImportarExtracto, ArchivoIlegibleYRechazoDeLaCarteraNoCambianNada) {
+    abrir();
+    elegir({archivo("nada.bin", std::string("\x00\x01\x02", 3))});
+    EXPECT_EQ(dialogos_->ultimo().clase, "error");
+    EXPECT_TRUE(celdas("fecha").empty());
+    elegir({archivo("enero.ofx", kOfx)});
+    ejecutar("UPDATE carteras SET activa = 0");  // the wallet goes away before the import
+    pulsar_en("Importar");
+    procesar();
+    EXPECT_EQ(dialogos_->ultimo(), (tk::DialogoMostrado{"error", "Importar extracto",
+                                                        "La cartera elegida no es valida."}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos"), 0);
+}
+
+TEST_F(ImportarExtracto, EspacioEnLaTablaMarcaYDesmarca) {
+    abrir();
+    elegir({archivo("enero.ofx", kOfx)});
+    elegir_filas({0, 2});
+    despachar(tabla(), "<space>");
+    procesar();
+    EXPECT_EQ(celdas("marca"), (std::vector<std::string>{"☐", "☑", "☐"}));
+    pulsar_en("Importar");
+    procesar();
+    EXPECT_EQ(alerta(), "1 movimientos importados, 0 duplicados omitidos");
+}
+
+}  // namespace
+}  // namespace prueba
