@@ -304,6 +304,13 @@ void ligar_columnas(tk::Interprete& tk) {
         "all", "<Button-5>",
         [](const tk::Evento& e) { desplazar_columna(columna_de_la_rueda(e.widget), 1); }, ".",
         false);
+    // Tk's drop-down lists turn a wheel notch into the next or previous option, which changed a
+    // form's choice (a wallet, a category) while the user scrolled the page. Without their own
+    // wheel bindings the handler above scrolls the page over them too; the open list of options
+    // is a listbox and keeps its wheel.
+    for (const char* evento : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) {
+        tk.llamar({"bind", "TCombobox", evento, ""});
+    }
     // Tab, or a click, onto a control out of sight brings it into view once laid out.
     tk.ligar(
         "all", "<FocusIn>",
