@@ -68,6 +68,21 @@ tk::Widget crear_lista_fija(const tk::Widget& parent, const std::vector<std::str
     return lista;
 }
 
+int ancho_etiqueta(const estilos::CampoFormulario& campo) {
+    return campo.contenedor.hijos().front().winfo("reqwidth");
+}
+
+int ancho_minimo_lista(const tk::Widget& lista, const std::string& texto) {
+    // A themed list asks for its width in "0"s of its font, plus its arrow and padding.
+    tk::Interprete& tk = lista.tk();
+    tk::Obj fuente(lista.cget("-font"));
+    auto medir = [&](const std::string& t) {
+        return std::stoi(tk.llamar({"font", "measure", fuente, t}).texto());
+    };
+    int resto = lista.winfo("reqwidth") - std::stoi(lista.cget("-width")) * medir("0");
+    return medir(texto) + resto;
+}
+
 void intro_ejecuta(const std::vector<tk::Widget>& campos, const std::function<void()>& accion) {
     for (const tk::Widget& campo : campos) {
         campo.bind("<Return>", [accion](const tk::Evento&) { accion(); });

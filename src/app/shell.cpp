@@ -245,8 +245,11 @@ tk::Widget encabezado_seccion(const tk::Widget& parent, const std::string& titul
     marco.pack({"-fill", "x", "-pady", Obj::lista({0, 18})});
     estilos::crear_label(marco, titulo, {.tipo = "titulo"}).pack({"-anchor", "w"});
     if (!subtitulo.empty()) {
-        estilos::crear_label(marco, subtitulo, {.fg = COLORES.texto_secundario})
-            .pack({"-anchor", "w", "-pady", Obj::lista({2, 0})});
+        tk::Widget linea = estilos::crear_label(
+            marco, subtitulo,
+            {.fg = COLORES.texto_secundario, .extra = {"-anchor", "w", "-justify", "left"}});
+        linea.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({2, 0})});
+        estilos::ajustar_al_ancho(linea);
     }
     return marco;
 }
@@ -315,6 +318,11 @@ void ligar_columnas(tk::Interprete& tk) {
     tk.ligar(
         "all", "<FocusIn>",
         [&tk](const tk::Evento& e) {
+            // Every ancestor of the focused control gets a FocusIn of its own; following them
+            // would scroll a tall card's top into view after the control itself.
+            if (tk.llamar({"focus", "-lastfor", e.widget}).texto() != e.widget) {
+                return;
+            }
             tk::Widget canvas = columna_que_contiene(e.widget);
             if (canvas.valido()) {
                 tk::Widget w(tk, e.widget);
