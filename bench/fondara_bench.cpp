@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conexion/ini.hpp"
+#include "importacion_bench.hpp"
 #include "instalacion.hpp"
 #include "logica/carteras.hpp"
 #include "logica/estadisticas.hpp"
@@ -398,6 +399,7 @@ int main(int argc, char** argv) {
         registrar_config_grande(instalacion);
         registrar_documentos(pares, instalacion);
         registrar_lectores();
+        bench::registrar_importacion(instalacion);
         Tabla tabla;
         benchmark::RunSpecifiedBenchmarks(&tabla);
         pares.sentencias.clear();

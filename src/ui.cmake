@@ -5,6 +5,8 @@ pkg_check_modules(TK REQUIRED IMPORTED_TARGET tk)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
+pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb cairo-xcb)
 
 file(GLOB FONDARA_UI_FUENTES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/tk/*.cpp
@@ -14,7 +16,8 @@ list(REMOVE_ITEM FONDARA_UI_FUENTES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 add_library(fondara_ui STATIC ${FONDARA_UI_FUENTES})
 target_include_directories(fondara_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(fondara_ui PUBLIC fondara_core fondara_guardia fondara_graficas fondara_inicio
-                      PkgConfig::TK PkgConfig::X11 PkgConfig::NOTIFY)
+                      PkgConfig::TK PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU PkgConfig::CAIRO
+                      PkgConfig::XCB)
 # Widget options are passed as designated initializers that leave the other members at their
 # defaults; GCC 12 warns about every omitted member, which here is the point.
 target_compile_options(fondara_ui PUBLIC -Wno-missing-field-initializers)

@@ -60,6 +60,9 @@ void conectar_escritorio(Integracion& integracion) {
     integracion.guardar_cuenta_recordatorios = inicio_windows::guardar_cuenta_recordatorios;
     integracion.revisar_recordatorio_diario = revisar_recordatorio_diario;
     integracion.manejar_minimizado = manejar_minimizado;
+    integracion.iniciar_icono_bandeja = iniciar_icono_bandeja;
+    integracion.detener_bandeja = detener_bandeja;
+    integracion.bandeja_visible = bandeja_visible;
 }
 
 // The second copy: bring the first one forward, or tell the user where it is.

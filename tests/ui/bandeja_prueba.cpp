@@ -1,0 +1,178 @@
+#include "ui/bandeja_prueba.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "app/bandeja.hpp"
+#include "app/estado.hpp"
+#include "inicio_windows/autostart.hpp"
+#include "inicio_windows/preferencias.hpp"
+
+extern char** environ;
+
+namespace prueba {
+
+namespace {
+
+constexpr const char* XML_VIGILANTE =
+    "<node><interface name='org.kde.StatusNotifierWatcher'>"
+    "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+    "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+    "</interface></node>";
+
+GVariant* hay_anfitrion(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                        GError**, gpointer) {
+    return g_variant_new_boolean(true);
+}
+
+}  // namespace
+
+VigilanteFalso::VigilanteFalso() {
+    hilo_ = std::thread([this] { correr(); });
+    std::unique_lock<std::mutex> cerrado(cerrojo_);
+    listo_.wait(cerrado, [this] { return en_marcha_; });
+}
+
+VigilanteFalso::~VigilanteFalso() {
+    g_main_loop_quit(bucle_);
+    hilo_.join();
+}
+
+std::string VigilanteFalso::registrado() {
+    std::lock_guard<std::mutex> cerrado(cerrojo_);
+    return registrado_;
+}
+
+void VigilanteFalso::llamada(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                             const gchar*, GVariant* parametros, GDBusMethodInvocation* inv,
+                             gpointer datos) {
+    auto* yo = static_cast<VigilanteFalso*>(datos);
+    const gchar* servicio = nullptr;
+    g_variant_get(parametros, "(&s)", &servicio);
+    {
+        std::lock_guard<std::mutex> cerrado(yo->cerrojo_);
+        yo->registrado_ = servicio;
+    }
+    g_dbus_method_invocation_return_value(inv, nullptr);
+}
+
+void VigilanteFalso::correr() {
+    GMainContext* contexto = g_main_context_new();
+    g_main_context_push_thread_default(contexto);
+    bucle_ = g_main_loop_new(contexto, false);
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML_VIGILANTE, nullptr);
+    GDBusInterfaceVTable tabla{llamada, hay_anfitrion, nullptr, {}};
+    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", nodo->interfaces[0], &tabla,
+                                      this, nullptr, nullptr);
+    GVariant* r = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr, nullptr);
+    if (r) {
+        g_variant_unref(r);
+    }
+    {
+        std::lock_guard<std::mutex> cerrado(cerrojo_);
+        en_marcha_ = true;
+    }
+    listo_.notify_all();
+    g_main_loop_run(bucle_);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    g_dbus_node_info_unref(nodo);
+    g_main_loop_unref(bucle_);
+    g_main_context_pop_thread_default(contexto);
+    g_main_context_unref(contexto);
+}
+
+XvfbPropio::XvfbPropio() {
+    int tubo[2];
+    if (pipe(tubo) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    // Xvfb picks a free display number and writes it to the pipe once it listens.
+    std::string fd = std::to_string(tubo[1]);
+    const char* argumentos[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen",  "0",
+                                "320x240x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+    int fallo =
+        posix_spawnp(&pid_, "Xvfb", &acciones, nullptr, const_cast<char**>(argumentos), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    close(tubo[1]);
+    std::string numero;
+    char c = 0;
+    while (fallo == 0 && read(tubo[0], &c, 1) == 1 && c != '\n') {
+        numero += c;
+    }
+    close(tubo[0]);
+    if (fallo != 0 || numero.empty()) {
+        throw std::runtime_error("Xvfb no arranco");
+    }
+    nombre_ = ":" + numero;
+}
+
+XvfbPropio::~XvfbPropio() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+void BandejaEnBus::SetUp() {
+    Interfaz::SetUp();
+    pantalla_tk_ = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+    g_test_dbus_up(bus_);
+    // The tray's display; Tk keeps the one it opened.
+    pantalla_bandeja_ = std::make_unique<XvfbPropio>();
+    g_setenv("DISPLAY", pantalla_bandeja_->nombre().c_str(), true);
+    app::app().integracion.detener_bandeja = app::detener_bandeja;
+    inicio_windows::fijar_carpeta_preferencias(base_ / "appdata");
+    inicio_windows::fijar_carpeta_autostart(base_ / "config");
+}
+
+void BandejaEnBus::TearDown() {
+    app::detener_bandeja();
+    inicio_windows::fijar_carpeta_preferencias(std::nullopt);
+    inicio_windows::fijar_carpeta_autostart(std::nullopt);
+    g_test_dbus_stop(bus_);
+    g_object_unref(bus_);
+    pantalla_bandeja_.reset();
+    g_setenv("DISPLAY", pantalla_tk_.c_str(), true);
+    Interfaz::TearDown();
+}
+
+bool BandejaEnBus::esperar(const std::function<bool()>& condicion) {
+    auto inicio = std::chrono::steady_clock::now();
+    while (!condicion() && std::chrono::steady_clock::now() - inicio < std::chrono::seconds(5)) {
+        tk().un_evento(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condicion();
+}
+
+std::string BandejaEnBus::preferencia_inicio() {
+    std::ifstream archivo(base_ / "appdata" / "Fondara Personales" / "preferencias.json");
+    auto preferencias = nlohmann::json::parse(archivo, nullptr, false);
+    return preferencias.is_object() ? preferencias.value("inicio_windows", nlohmann::json()).dump()
+                                    : "sin archivo";
+}
+
+bool BandejaEnBus::hay_entrada() {
+    return std::filesystem::exists(inicio_windows::RUTA_AUTOSTART());
+}
+
+}  // namespace prueba
