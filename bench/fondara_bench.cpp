@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conexion/ini.hpp"
+#include "importacion_bench.hpp"
 #include "instalacion.hpp"
 #include "logica/carteras.hpp"
 #include "logica/estadisticas.hpp"
@@ -351,6 +352,7 @@ int main(int argc, char** argv) {
         registrar_todo(pares, instalacion);
         registrar_config_grande(instalacion);
         registrar_documentos(pares, instalacion);
+        bench::registrar_importacion(instalacion);
         Tabla tabla;
         benchmark::RunSpecifiedBenchmarks(&tabla);
         pares.sentencias.clear();

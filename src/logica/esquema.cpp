@@ -158,6 +158,28 @@ CREATE TABLE IF NOT EXISTS aportes_meta (
 );
 )sql";
 
+// What statement imports keep: the file reference of every row they recorded, and the column
+// mapping confirmed for each CSV header.
+constexpr const char* kTablasImportacion = R"sql(
+CREATE TABLE IF NOT EXISTS referencias_importadas (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cuenta_id INTEGER NOT NULL,
+    referencia TEXT NOT NULL,
+    movimiento_id INTEGER,
+    UNIQUE (cuenta_id, referencia)
+);
+CREATE TABLE IF NOT EXISTS mapeos_csv (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cuenta_id INTEGER NOT NULL,
+    cabecera TEXT NOT NULL,
+    mapeo TEXT NOT NULL,
+    UNIQUE (cuenta_id, cabecera)
+);
+-- The category suggested for an imported row: how often each description took each category.
+CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_nombre
+    ON movimientos (cuenta_id, nombre, categoria_id, fecha);
+)sql";
+
 // Indexes for the account-scoped reads of the screens.
 constexpr const char* kIndices = R"sql(
 CREATE INDEX IF NOT EXISTS idx_movimientos_cuenta_fecha ON movimientos (cuenta_id, fecha, id);
@@ -261,6 +283,7 @@ void comprobar_tablas() {
         cur, "aportes_meta",
         {{"tipo", "TEXT NOT NULL DEFAULT 'aporte' CHECK (tipo IN ('aporte', 'retiro'))"}});
 
+    ejecutar_guion(*con, kTablasImportacion);
     ejecutar_guion(*con, kIndices);
     asignar_carteras_por_defecto(cur);
 

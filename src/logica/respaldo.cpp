@@ -17,6 +17,7 @@
 #include "logica/categorias.hpp"
 #include "logica/fecha_iso.hpp"
 #include "logica/fechas.hpp"
+#include "logica/importacion_registro.hpp"
 #include "logica/llamada.hpp"
 #include "logica/movimientos.hpp"
 #include "logica/productos.hpp"
@@ -217,6 +218,16 @@ json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
         }
         pagos.push_back(std::move(fila));
     }
+
+    // Only accounts that imported statements carry the member; other backups stay as before.
+    auto referencias = _leer_referencias(c, cuenta_id);
+    if (!referencias.empty()) {
+        json& lista = raiz["referencias_importadas"] = json::array();
+        for (const auto& r : referencias) {
+            lista.push_back(
+                {{"referencia", r.referencia}, {"movimiento_id", opcional(r.movimiento_id)}});
+        }
+    }
     return raiz;
 }
 
@@ -239,6 +250,8 @@ constexpr const char* kMovimientoInvalido = "El respaldo contiene un movimiento 
 constexpr const char* kTransferenciaInvalida = "El respaldo contiene una transferencia invalida.";
 constexpr const char* kProductoInvalido = "El respaldo contiene un producto invalido.";
 constexpr const char* kInventarioInvalido = "El inventario del respaldo no es valido.";
+constexpr const char* kReferenciaInvalida =
+    "El respaldo contiene una referencia importada invalida.";
 constexpr const char* kMovInventarioInvalido =
     "El respaldo contiene un movimiento de inventario invalido.";
 
@@ -402,6 +415,7 @@ class Importador {
         aportes();
         pagos();
         movimientos();
+        referencias();
         if (productos) {
             cargar_productos(*productos);
         }
@@ -628,7 +642,34 @@ class Importador {
                 "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)",
                 {n, texto_o(r, "comentario", kMovimientoInvalido), *cantidad, tipo, categoria,
                  cuenta_, fecha, texto(r, "ticket_id", kMovimientoInvalido), cartera, destino});
+            // The id only ties the file's imported references to this row; a movement whose id
+            // is no integer still loads, as it always has.
+            try {
+                recordar(movimientos_, entero(r, "id", kMovimientoInvalido), c_.lastrowid());
+            } catch (const FalloRespaldo&) {
+            }
         }
+    }
+
+    // The file references of imported statements, tied to the movements just loaded. A backup
+    // without them clears the account's: the references it held named movements that are gone,
+    // and the rows of a statement imported again are still offered as possible duplicates.
+    void referencias() {
+        const json* lista_refs = miembro(datos_, "referencias_importadas");
+        if (lista_refs && !lista_refs->is_array()) {
+            throw FalloRespaldo("Las referencias importadas del respaldo no son validas.");
+        }
+        std::vector<ReferenciaImportada> nuevas;
+        for (const json& r : lista_refs ? *lista_refs : lista("referencias_importadas")) {
+            objeto(r);
+            auto ref = texto(r, "referencia", kReferenciaInvalida);
+            if (!ref || ref->empty()) {
+                throw FalloRespaldo(kReferenciaInvalida);
+            }
+            nuevas.push_back(
+                {*ref, mapeado(movimientos_, entero(r, "movimiento_id", kReferenciaInvalida))});
+        }
+        _reemplazar_referencias(c_, cuenta_, nuevas);
     }
 
     void cargar_productos(const json& lista_productos) {
@@ -739,7 +780,7 @@ class Importador {
     Id cuenta_;
     const json& datos_;
     std::optional<Id> defecto_;
-    Mapa carteras_, categorias_, metas_, productos_;
+    Mapa carteras_, categorias_, metas_, productos_, movimientos_;
 };
 
 // Checks of the file's shape that come before anything is changed.

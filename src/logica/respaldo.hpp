@@ -9,8 +9,10 @@
 //   productos[].lotes                    the product's lots: cantidad, fecha_caducidad,
 //                                        fecha_ingreso, costo
 //   movimientos_inventario[].producto_id, unidad, ticket_id, costo_real
-// A file without them reads as before: payments active, no ticket ids, and each product one
-// lot holding its stock.
+//   referencias_importadas               the file references of imported statements:
+//                                        referencia, movimiento_id (only when there are any)
+// A file without them reads as before: payments active, no ticket ids, each product one lot
+// holding its stock, and no references of imported statements.
 
 #include <cstdint>
 #include <filesystem>

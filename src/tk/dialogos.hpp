@@ -35,6 +35,9 @@ class Dialogos {
                                                bool entero = false) = 0;
     virtual std::optional<std::filesystem::path> abrir_archivo(
         const std::string& titulo, const std::vector<TipoArchivo>& tipos) = 0;
+    // Several files chosen at once (a folder of invoices); empty when cancelled.
+    virtual std::vector<std::filesystem::path> abrir_archivos(
+        const std::string& titulo, const std::vector<TipoArchivo>& tipos) = 0;
     virtual std::optional<std::filesystem::path> guardar_archivo(
         const std::string& titulo, const std::vector<TipoArchivo>& tipos,
         const std::string& extension, const std::string& nombre_inicial = "") = 0;
@@ -57,6 +60,8 @@ class DialogosTk : public Dialogos {
     std::optional<double> pedir_numero(const std::string& titulo, const std::string& texto,
                                        bool entero) override;
     std::optional<std::filesystem::path> abrir_archivo(
+        const std::string& titulo, const std::vector<TipoArchivo>& tipos) override;
+    std::vector<std::filesystem::path> abrir_archivos(
         const std::string& titulo, const std::vector<TipoArchivo>& tipos) override;
     std::optional<std::filesystem::path> guardar_archivo(
         const std::string& titulo, const std::vector<TipoArchivo>& tipos,

@@ -38,6 +38,12 @@ std::optional<std::filesystem::path> DialogosGuion::abrir_archivo(const std::str
     return tomar(respuestas_archivo, std::optional<std::filesystem::path>());
 }
 
+std::vector<std::filesystem::path> DialogosGuion::abrir_archivos(const std::string& titulo,
+                                                                 const std::vector<TipoArchivo>&) {
+    mostrados.push_back({"abrir_varios", titulo, ""});
+    return tomar(respuestas_archivos, std::vector<std::filesystem::path>());
+}
+
 std::optional<std::filesystem::path> DialogosGuion::guardar_archivo(const std::string& titulo,
                                                                     const std::vector<TipoArchivo>&,
                                                                     const std::string&,

@@ -9,8 +9,8 @@
 namespace tk {
 
 struct DialogoMostrado {
-    std::string
-        clase;  // "info", "advertencia", "error", "si_no", "texto", "numero", "abrir", "guardar"
+    std::string clase;  // "info", "advertencia", "error", "si_no", "texto", "numero", "abrir",
+                        // "abrir_varios", "guardar"
     std::string titulo;
     std::string texto;
     bool operator==(const DialogoMostrado&) const = default;
@@ -23,6 +23,7 @@ class DialogosGuion : public Dialogos {
     std::deque<std::optional<std::string>> respuestas_texto;
     std::deque<std::optional<double>> respuestas_numero;
     std::deque<std::optional<std::filesystem::path>> respuestas_archivo;
+    std::deque<std::vector<std::filesystem::path>> respuestas_archivos;
 
     void info(const std::string& titulo, const std::string& texto) override;
     void advertencia(const std::string& titulo, const std::string& texto) override;
@@ -33,6 +34,8 @@ class DialogosGuion : public Dialogos {
     std::optional<double> pedir_numero(const std::string& titulo, const std::string& texto,
                                        bool entero) override;
     std::optional<std::filesystem::path> abrir_archivo(
+        const std::string& titulo, const std::vector<TipoArchivo>& tipos) override;
+    std::vector<std::filesystem::path> abrir_archivos(
         const std::string& titulo, const std::vector<TipoArchivo>& tipos) override;
     std::optional<std::filesystem::path> guardar_archivo(
         const std::string& titulo, const std::vector<TipoArchivo>& tipos,

@@ -139,6 +139,18 @@ std::optional<std::filesystem::path> DialogosTk::abrir_archivo(
         {"tk_getOpenFile", "-parent", ".", "-title", titulo, "-filetypes", tipos_tk(tipos)}));
 }
 
+std::vector<std::filesystem::path> DialogosTk::abrir_archivos(
+    const std::string& titulo, const std::vector<TipoArchivo>& tipos) {
+    // The answer is a Tcl list of paths (empty when cancelled): a path with blanks is one element.
+    std::vector<std::filesystem::path> rutas;
+    for (const Obj& ruta : tk_.llamar({"tk_getOpenFile", "-parent", ".", "-title", titulo,
+                                       "-filetypes", tipos_tk(tipos), "-multiple", 1})
+                               .elementos()) {
+        rutas.emplace_back(ruta.texto());
+    }
+    return rutas;
+}
+
 std::optional<std::filesystem::path> DialogosTk::guardar_archivo(
     const std::string& titulo, const std::vector<TipoArchivo>& tipos, const std::string& extension,
     const std::string& nombre_inicial) {

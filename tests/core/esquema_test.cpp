@@ -100,7 +100,7 @@ class Esquema : public Entorno {
     }
 };
 
-TEST_F(Esquema, BaseNuevaTieneLasOnceTablasYElOrdenDeMovimientos) {
+TEST_F(Esquema, BaseNuevaTieneLasOnceTablasMasLasDeImportarYElOrdenDeMovimientos) {
     logica::comprobar_tablas();
     auto tablas = filas(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
@@ -110,9 +110,10 @@ TEST_F(Esquema, BaseNuevaTieneLasOnceTablasYElOrdenDeMovimientos) {
         nombres.push_back(t[0].texto());
     }
     EXPECT_EQ(nombres, (std::vector<std::string>{"aportes_meta", "carteras", "categorias", "cuenta",
-                                                 "lotes_producto", "metas_ahorro", "movimientos",
-                                                 "movimientos_inventario", "pagos_recurrentes",
-                                                 "presupuestos", "productos"}));
+                                                 "lotes_producto", "mapeos_csv", "metas_ahorro",
+                                                 "movimientos", "movimientos_inventario",
+                                                 "pagos_recurrentes", "presupuestos", "productos",
+                                                 "referencias_importadas"}));
     EXPECT_EQ(columnas("movimientos"),
               (std::vector<std::string>{"id", "nombre", "comentario", "cantidad", "tipo",
                                         "categoria_id", "cuenta_id", "fecha", "ticket_id",
