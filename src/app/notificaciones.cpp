@@ -15,6 +15,23 @@ struct LiberarG {
 };
 using TextoG = std::unique_ptr<gchar, LiberarG>;
 
+// libnotify's proxy hands the server's signals to the main context it was made in. The tray
+// thread iterates GLib's default context, so libnotify works inside a context of its own that
+// nothing iterates: its handlers never run on the tray thread (nothing here listens to them).
+class ContextoDeLibnotify {
+  public:
+    ContextoDeLibnotify() { g_main_context_push_thread_default(contexto()); }
+    ~ContextoDeLibnotify() { g_main_context_pop_thread_default(contexto()); }
+    ContextoDeLibnotify(const ContextoDeLibnotify&) = delete;
+    ContextoDeLibnotify& operator=(const ContextoDeLibnotify&) = delete;
+
+  private:
+    static GMainContext* contexto() {
+        static GMainContext* propio = g_main_context_new();
+        return propio;
+    }
+};
+
 // True when a notification server answers on the session bus (asked each time: one may start
 // or stop while the program runs).
 bool servidor_disponible() {
@@ -42,6 +59,7 @@ bool lee_marcado() {
 }  // namespace
 
 void _notificar_escritorio(const std::string& titulo, const std::string& mensaje) {
+    ContextoDeLibnotify contexto;
     if (!servidor_disponible()) {
         std::cout << "Notificaciones de Windows no disponibles: instala las dependencias de "
                      "scripts/paquetes.txt (libnotify y un servidor de notificaciones del "

@@ -85,6 +85,9 @@ bool columna_de_importes(const TablaCsv& tabla, std::size_t columna) {
 }
 
 double largo_medio(const TablaCsv& tabla, std::size_t columna) {
+    if (tabla.filas.empty()) {
+        return 0;
+    }
     double total = 0;
     for (const auto& fila : tabla.filas) {
         total += static_cast<double>(fila[columna].size());
@@ -113,8 +116,18 @@ const char* texto_orden(OrdenFecha orden) {
     return "detectar";
 }
 
+// Every row as long as the header, and its line known: what leer_tabla_csv gives.
+bool coherente(const TablaCsv& tabla) {
+    return tabla.lineas.size() == tabla.filas.size() &&
+           std::all_of(tabla.filas.begin(), tabla.filas.end(),
+                       [&](const auto& fila) { return fila.size() == tabla.encabezado.size(); });
+}
+
 // A mapping the table can be read with; "" or what is wrong, for the user who chose it.
 std::string revisar(const TablaCsv& tabla, const MapeoCsv& m) {
+    if (!coherente(tabla)) {
+        return "La tabla del CSV no es válida: sus filas no coinciden con el encabezado.";
+    }
     if (!m.fecha) {
         return "Elija la columna de la fecha.";
     }
@@ -144,6 +157,9 @@ std::string revisar(const TablaCsv& tabla, const MapeoCsv& m) {
 
 MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla) {
     MapeoCsv m;
+    if (!coherente(tabla)) {
+        return m;
+    }
     const std::size_t n = tabla.encabezado.size();
     std::vector<std::vector<std::string>> nombres;
     for (const auto& e : tabla.encabezado) {
@@ -211,62 +227,63 @@ LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& m) {
     auto en_linea = [&](std::size_t fila) {
         return "Línea " + std::to_string(tabla.lineas[fila]) + " del CSV: ";
     };
+    // Everything but the order of the dates is checked first, so that the user is asked about
+    // the order only of a file that can then be read.
+    std::vector<std::string_view> textos_importe;
+    for (const Columna& c : {m.cantidad, m.cargo, m.abono}) {
+        if (c) {
+            auto v = valores(tabla, *c);
+            textos_importe.insert(textos_importe.end(), v.begin(), v.end());
+        }
+    }
+    auto decimal = detectar_decimal(textos_importe);
+    if (!decimal) {
+        return lectura_fallida("Las cantidades del CSV mezclan la coma y el punto decimal.");
+    }
+    // An empty cell is no money; a cell that is not an amount refuses the file.
+    std::string mensaje;
+    auto importe = [&](std::size_t fila, const Columna& c) {
+        if (!c || tabla.filas[fila][*c].empty() || !mensaje.empty()) {
+            return 0.0;
+        }
+        auto leido = leer_importe(tabla.filas[fila][*c], *decimal, true);
+        if (!leido) {
+            mensaje = en_linea(fila) + importe_no_valido(tabla.filas[fila][*c]);
+        }
+        return leido.value_or(0.0);
+    };
     std::vector<FechaPartida> fechas;
+    std::vector<double> importes;
     for (std::size_t i = 0; i < tabla.filas.size(); ++i) {
         auto f = partir_fecha(tabla.filas[i][*m.fecha]);
         if (!f) {
             return lectura_fallida(en_linea(i) + fecha_no_valida(tabla.filas[i][*m.fecha]));
         }
+        const double cantidad = importe(i, m.cantidad);
+        const double cargo = importe(i, m.cargo);
+        const double abono = importe(i, m.abono);
+        if (!mensaje.empty()) {
+            return lectura_fallida(mensaje);
+        }
+        if (cargo != 0 && abono != 0) {
+            return lectura_fallida(en_linea(i) + "tiene cargo y abono a la vez.");
+        }
         fechas.push_back(*f);
+        // Debit and credit columns carry no sign of their own, whatever the bank wrote.
+        importes.push_back(m.cantidad ? (m.signo_invertido ? -cantidad : cantidad)
+                                      : (abono != 0 ? std::abs(abono) : -std::abs(cargo)));
     }
     LecturaImportacion lectura;
     auto orden = resolver_orden(fechas, m.orden, lectura);
     if (!orden) {
         return lectura;
     }
-    std::vector<std::string_view> importes;
-    for (const Columna& c : {m.cantidad, m.cargo, m.abono}) {
-        if (c) {
-            auto v = valores(tabla, *c);
-            importes.insert(importes.end(), v.begin(), v.end());
-        }
-    }
-    auto decimal = detectar_decimal(importes);
-    if (!decimal) {
-        return lectura_fallida("Las cantidades del CSV mezclan la coma y el punto decimal.");
-    }
-    // An empty cell is no money; a cell that is not an amount refuses the file.
-    auto importe = [&](std::size_t fila, const Columna& c, double& valor) -> std::string {
-        valor = 0;
-        if (!c || tabla.filas[fila][*c].empty()) {
-            return "";
-        }
-        auto leido = leer_importe(tabla.filas[fila][*c], *decimal, true);
-        if (!leido) {
-            return en_linea(fila) + importe_no_valido(tabla.filas[fila][*c]);
-        }
-        valor = *leido;
-        return "";
-    };
     for (std::size_t i = 0; i < tabla.filas.size(); ++i) {
         auto fecha = fecha_iso(fechas[i], *orden);
         if (!fecha) {
             return lectura_fallida(en_linea(i) + fecha_no_valida(tabla.filas[i][*m.fecha]));
         }
-        double cantidad = 0, cargo = 0, abono = 0;
-        for (auto mensaje : {importe(i, m.cantidad, cantidad), importe(i, m.cargo, cargo),
-                             importe(i, m.abono, abono)}) {
-            if (!mensaje.empty()) {
-                return lectura_fallida(mensaje);
-            }
-        }
-        if (cargo != 0 && abono != 0) {
-            return lectura_fallida(en_linea(i) + "tiene cargo y abono a la vez.");
-        }
-        // Debit and credit columns carry no sign of their own, whatever the bank wrote.
-        double valor = m.cantidad ? (m.signo_invertido ? -cantidad : cantidad)
-                                  : (abono != 0 ? std::abs(abono) : -std::abs(cargo));
-        proponer(lectura, *fecha, valor,
+        proponer(lectura, *fecha, importes[i],
                  {m.descripcion ? std::string_view(tabla.filas[i][*m.descripcion]) : ""});
     }
     return lectura;

@@ -67,7 +67,8 @@ LecturaImportacion leer_qif(std::string_view bytes, OrdenFecha orden = OrdenFech
 // Fecha, Total, the issuer's Nombre (else RFC) and the UUID of the TimbreFiscalDigital, which
 // becomes the reference in upper case. An invoice ("I") is proposed as an expense; a credit note
 // ("E") and a payroll receipt ("N") as income; payment and transfer receipts ("P", "T") carry
-// no amount to record and are refused.
+// no amount to record and are refused. A total in another currency than MXN is converted with
+// the invoice's TipoCambio and rounded to cents.
 LecturaImportacion leer_cfdi(std::string_view bytes);
 
 // ---- CSV, in two steps: read the table, then apply a column mapping the user confirmed ----

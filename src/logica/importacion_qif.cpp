@@ -124,8 +124,9 @@ LecturaImportacion leer_qif(std::string_view bytes, OrdenFecha orden) {
             "El QIF no tiene movimientos de una cuenta de banco, de tarjeta o de efectivo.");
     }
 
-    std::vector<FechaPartida> fechas;
-    std::vector<std::string_view> importes;
+    // Everything but the order of the dates is checked first, so that the user is asked about
+    // the order only of a file that can then be read.
+    std::vector<std::string_view> textos_importe;
     for (std::size_t i = 0; i < registros.size(); ++i) {
         const auto& r = registros[i];
         if (r.fecha.empty() || r.importe.empty()) {
@@ -133,33 +134,38 @@ LecturaImportacion leer_qif(std::string_view bytes, OrdenFecha orden) {
                                                              ? "falta la fecha (línea D)."
                                                              : "falta la cantidad (línea T)."));
         }
-        auto partida = partir_fecha(r.fecha);
-        if (!partida) {
-            return lectura_fallida(en_registro(i + 1) + fecha_no_valida(r.fecha));
-        }
-        fechas.push_back(*partida);
-        importes.push_back(r.importe);
+        textos_importe.push_back(r.importe);
     }
-    LecturaImportacion lectura;
-    auto orden_final = resolver_orden(fechas, orden, lectura);
-    if (!orden_final) {
-        return lectura;
-    }
-    auto decimal = detectar_decimal(importes);
+    auto decimal = detectar_decimal(textos_importe);
     if (!decimal) {
         return lectura_fallida("Las cantidades del QIF mezclan la coma y el punto decimal.");
     }
+    std::vector<FechaPartida> fechas;
+    std::vector<double> importes;
     for (std::size_t i = 0; i < registros.size(); ++i) {
         const auto& r = registros[i];
-        auto fecha = fecha_iso(fechas[i], *orden_final);
-        if (!fecha) {
+        auto partida = partir_fecha(r.fecha);
+        if (!partida) {
             return lectura_fallida(en_registro(i + 1) + fecha_no_valida(r.fecha));
         }
         auto importe = leer_importe(r.importe, *decimal, true);
         if (!importe) {
             return lectura_fallida(en_registro(i + 1) + importe_no_valido(r.importe));
         }
-        proponer(lectura, *fecha, *importe, {r.beneficiario, r.memo});
+        fechas.push_back(*partida);
+        importes.push_back(*importe);
+    }
+    LecturaImportacion lectura;
+    auto orden_final = resolver_orden(fechas, orden, lectura);
+    if (!orden_final) {
+        return lectura;
+    }
+    for (std::size_t i = 0; i < registros.size(); ++i) {
+        auto fecha = fecha_iso(fechas[i], *orden_final);
+        if (!fecha) {
+            return lectura_fallida(en_registro(i + 1) + fecha_no_valida(registros[i].fecha));
+        }
+        proponer(lectura, *fecha, importes[i], {registros[i].beneficiario, registros[i].memo});
     }
     return lectura;
 }
