@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logica/fechas.hpp"
+#include "logica/importacion_lectores.hpp"
 #include "logica/importacion_registro.hpp"
 #include "logica/llamada.hpp"
 
@@ -54,6 +55,36 @@ std::vector<MovimientoPropuesto> extracto(std::int64_t cuenta) {
     return filas;
 }
 
+// The statement as a bank would write it: OFX with a reference on every row, and CSV.
+std::string como_ofx(const std::vector<MovimientoPropuesto>& filas) {
+    std::string ofx =
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+        "<BANKTRANLIST>\n";
+    char linea[256];
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const auto& f = filas[i];
+        std::string dia = f.fecha.substr(0, 4) + f.fecha.substr(5, 2) + f.fecha.substr(8, 2);
+        std::snprintf(linea, sizeof linea,
+                      "<STMTTRN><TRNTYPE>%s<DTPOSTED>%s<TRNAMT>%s%.2f<FITID>B%zu<NAME>%s\n"
+                      "</STMTTRN>\n",
+                      f.tipo == "ingreso" ? "CREDIT" : "DEBIT", dia.c_str(),
+                      f.tipo == "ingreso" ? "" : "-", f.cantidad, i, f.descripcion.c_str());
+        ofx += linea;
+    }
+    return ofx + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+}
+
+std::string como_csv(const std::vector<MovimientoPropuesto>& filas) {
+    std::string csv = "Fecha,Concepto,Importe\n";
+    char linea[256];
+    for (const auto& f : filas) {
+        std::snprintf(linea, sizeof linea, "%s,%s,%s%.2f\n", f.fecha.c_str(), f.descripcion.c_str(),
+                      f.tipo == "ingreso" ? "" : "-", f.cantidad);
+        csv += linea;
+    }
+    return csv;
+}
+
 }  // namespace
 
 void registrar_importacion(const Instalacion& inst) {
@@ -62,6 +93,36 @@ void registrar_importacion(const Instalacion& inst) {
     benchmark::RegisterBenchmark("previsualizar_importacion_10000", [=](benchmark::State& estado) {
         for (auto _ : estado) {
             benchmark::DoNotOptimize(logica::previsualizar_importacion(cuenta, *filas));
+        }
+    })->Unit(benchmark::kMicrosecond);
+    // The file read by its reader, then previewed: what the screen does once a file is chosen.
+    auto ofx = std::make_shared<std::string>(como_ofx(*filas));
+    benchmark::RegisterBenchmark("leer_y_previsualizar_ofx_10000", [=](benchmark::State& estado) {
+        for (auto _ : estado) {
+            auto lectura = logica::leer_ofx(*ofx);
+            if (lectura.movimientos.size() != filas->size()) {
+                estado.SkipWithError(lectura.error.c_str());
+                break;
+            }
+            benchmark::DoNotOptimize(
+                logica::previsualizar_importacion(cuenta, lectura.movimientos));
+        }
+    })->Unit(benchmark::kMicrosecond);
+    auto csv = std::make_shared<std::string>(como_csv(*filas));
+    benchmark::RegisterBenchmark("leer_y_previsualizar_csv_10000", [=](benchmark::State& estado) {
+        for (auto _ : estado) {
+            auto tabla = logica::leer_tabla_csv(*csv);
+            logica::MapeoCsv mapeo;
+            mapeo.fecha = 0;
+            mapeo.descripcion = 1;
+            mapeo.cantidad = 2;
+            auto lectura = logica::aplicar_mapeo_csv(tabla.tabla, mapeo);
+            if (lectura.movimientos.size() != filas->size()) {
+                estado.SkipWithError(lectura.error.c_str());
+                break;
+            }
+            benchmark::DoNotOptimize(
+                logica::previsualizar_importacion(cuenta, lectura.movimientos));
         }
     })->Unit(benchmark::kMicrosecond);
     // Preview and import as the screen runs them; the rows are taken out again untimed.
