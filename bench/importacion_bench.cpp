@@ -96,35 +96,30 @@ void registrar_importacion(const Instalacion& inst) {
         }
     })->Unit(benchmark::kMicrosecond);
     // The file read by its reader, then previewed: what the screen does once a file is chosen.
+    auto leer_y_previsualizar = [=](const char* nombre, auto leer) {
+        benchmark::RegisterBenchmark(nombre, [=](benchmark::State& estado) {
+            for (auto _ : estado) {
+                logica::LecturaImportacion lectura = leer();
+                if (lectura.movimientos.size() != filas->size()) {
+                    estado.SkipWithError(lectura.error.c_str());
+                    break;
+                }
+                benchmark::DoNotOptimize(
+                    logica::previsualizar_importacion(cuenta, lectura.movimientos));
+            }
+        })->Unit(benchmark::kMicrosecond);
+    };
     auto ofx = std::make_shared<std::string>(como_ofx(*filas));
-    benchmark::RegisterBenchmark("leer_y_previsualizar_ofx_10000", [=](benchmark::State& estado) {
-        for (auto _ : estado) {
-            auto lectura = logica::leer_ofx(*ofx);
-            if (lectura.movimientos.size() != filas->size()) {
-                estado.SkipWithError(lectura.error.c_str());
-                break;
-            }
-            benchmark::DoNotOptimize(
-                logica::previsualizar_importacion(cuenta, lectura.movimientos));
-        }
-    })->Unit(benchmark::kMicrosecond);
+    leer_y_previsualizar("leer_y_previsualizar_ofx_10000",
+                         [ofx] { return logica::leer_ofx(*ofx); });
     auto csv = std::make_shared<std::string>(como_csv(*filas));
-    benchmark::RegisterBenchmark("leer_y_previsualizar_csv_10000", [=](benchmark::State& estado) {
-        for (auto _ : estado) {
-            auto tabla = logica::leer_tabla_csv(*csv);
-            logica::MapeoCsv mapeo;
-            mapeo.fecha = 0;
-            mapeo.descripcion = 1;
-            mapeo.cantidad = 2;
-            auto lectura = logica::aplicar_mapeo_csv(tabla.tabla, mapeo);
-            if (lectura.movimientos.size() != filas->size()) {
-                estado.SkipWithError(lectura.error.c_str());
-                break;
-            }
-            benchmark::DoNotOptimize(
-                logica::previsualizar_importacion(cuenta, lectura.movimientos));
-        }
-    })->Unit(benchmark::kMicrosecond);
+    leer_y_previsualizar("leer_y_previsualizar_csv_10000", [csv] {
+        logica::MapeoCsv mapeo;
+        mapeo.fecha = 0;
+        mapeo.descripcion = 1;
+        mapeo.cantidad = 2;
+        return logica::aplicar_mapeo_csv(logica::leer_tabla_csv(*csv).tabla, mapeo);
+    });
     // Preview and import as the screen runs them; the rows are taken out again untimed.
     benchmark::RegisterBenchmark(
         "importar_extracto_10000",
