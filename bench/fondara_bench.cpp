@@ -21,6 +21,7 @@
 #include "logica/carteras.hpp"
 #include "logica/estadisticas.hpp"
 #include "logica/fechas.hpp"
+#include "logica/importacion_lectores.hpp"
 #include "logica/llamada.hpp"
 #include "logica/metas_ahorro.hpp"
 #include "logica/movimientos.hpp"
@@ -164,6 +165,51 @@ void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
         "exportar_reporte_excel",
         [=] { return logica::exportar_reporte_excel(cuenta, inst.base / "reporte.xlsx"); }, todos,
         {cuenta});
+}
+
+// Reading a statement of 10,000 movements, as the import screen does before its preview
+// (goal: well under 300 ms, which the preview shares). Pure parsing: no SQL floor.
+void registrar_lectores() {
+    constexpr int kFilas = 10'000;
+    std::string csv = "Fecha operación;Fecha valor;Concepto;Cargo;Abono;Saldo\r\n";
+    std::string ofx =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+        "<BANKTRANLIST>\r\n";
+    for (int i = 0; i < kFilas; ++i) {
+        const int dia = 1 + i % 28, mes = 1 + (i / 28) % 12;
+        char fecha[16], importe[32];
+        std::snprintf(fecha, sizeof fecha, "%02d/%02d/2025", dia, mes);
+        std::snprintf(importe, sizeof importe, "%d.%03d,%02d", 1 + i % 9, i % 1000, i % 100);
+        const bool cargo = i % 3 != 0;
+        csv += std::string(fecha) + ";" + fecha + ";\"Pago en comercio n.º " + std::to_string(i) +
+               "\";" + (cargo ? importe : "") + ";" + (cargo ? "" : importe) + ";12.345,67\r\n";
+        std::snprintf(fecha, sizeof fecha, "2025%02d%02d", mes, dia);
+        ofx += std::string("<STMTTRN><TRNTYPE>") + (cargo ? "DEBIT" : "CREDIT") + "<DTPOSTED>" +
+               fecha + "120000<TRNAMT>" + (cargo ? "-" : "") + std::to_string(1 + i % 9000) + "." +
+               std::to_string(10 + i % 90) + "<FITID>F" + std::to_string(i) + "<NAME>Comercio " +
+               std::to_string(i % 500) + "<MEMO>Compra con tarjeta</STMTTRN>\r\n";
+    }
+    ofx += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    benchmark::RegisterBenchmark("leer_csv_10000_filas", [csv](benchmark::State& estado) {
+        for (auto _ : estado) {
+            auto tabla = logica::leer_tabla_csv(csv);
+            auto lectura =
+                logica::aplicar_mapeo_csv(tabla.tabla, logica::proponer_mapeo_csv(tabla.tabla));
+            if (lectura.movimientos.size() != kFilas) {
+                estado.SkipWithError(lectura.error.c_str());
+            }
+            benchmark::DoNotOptimize(lectura);
+        }
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("leer_ofx_10000_movimientos", [ofx](benchmark::State& estado) {
+        for (auto _ : estado) {
+            auto lectura = logica::leer_ofx(ofx);
+            if (lectura.movimientos.size() != kFilas) {
+                estado.SkipWithError(lectura.error.c_str());
+            }
+            benchmark::DoNotOptimize(lectura);
+        }
+    })->Unit(benchmark::kMicrosecond);
 }
 
 void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
@@ -352,6 +398,7 @@ int main(int argc, char** argv) {
         registrar_todo(pares, instalacion);
         registrar_config_grande(instalacion);
         registrar_documentos(pares, instalacion);
+        registrar_lectores();
         bench::registrar_importacion(instalacion);
         Tabla tabla;
         benchmark::RunSpecifiedBenchmarks(&tabla);
