@@ -1,5 +1,6 @@
 #include "app/ayudantes.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/estado.hpp"
@@ -17,15 +18,16 @@ struct Columna {
     const char* id;
     const char* encabezado;
     int ancho;
+    bool flexible;  // text that may be cut short: name, wallet, comment
 };
 constexpr std::array<Columna, 7> COLUMNAS = {{
-    {"nombre", "Nombre", 130},
-    {"cantidad", "Cantidad", 90},
-    {"tipo", "Tipo", 80},
-    {"cartera", "Cuenta", 110},
-    {"comentario", "Comentario", 160},
-    {"fecha", "Fecha", 175},
-    {"id", "Id", 60},
+    {"nombre", "Nombre", 130, true},
+    {"cantidad", "Cantidad", 90, false},
+    {"tipo", "Tipo", 80, false},
+    {"cartera", "Cuenta", 110, true},
+    {"comentario", "Comentario", 160, true},
+    {"fecha", "Fecha", 175, false},
+    {"id", "Id", 60, false},
 }};
 
 std::string nombre_cartera(const std::map<std::int64_t, std::string>& carteras,
@@ -187,6 +189,42 @@ FilaMovimiento fila_movimiento(const logica::Movimiento& m,
             etiqueta};
 }
 
+std::vector<int> repartir_anchos(const std::vector<int>& anchos, const std::vector<bool>& flexibles,
+                                 int disponible) {
+    int fijos = 0;
+    int variables = 0;
+    int minimos = 0;
+    for (std::size_t i = 0; i < anchos.size(); ++i) {
+        (flexibles[i] ? variables : fijos) += anchos[i];
+        minimos += flexibles[i] ? std::min(anchos[i], MINIMO_COLUMNA_FLEXIBLE) : 0;
+    }
+    std::vector<int> r(anchos.size());
+    if (disponible <= 0 || anchos.empty()) {
+        return anchos;
+    }
+    // What the flexible columns share, and the scale of the others.
+    int para_variables = disponible - fijos;
+    double escala_fijos = 1.0;
+    if (para_variables < minimos) {
+        para_variables = std::min(minimos, disponible);
+        escala_fijos = fijos > 0 ? static_cast<double>(disponible - para_variables) / fijos : 0.0;
+    }
+    std::optional<std::size_t> ultimo_flexible;
+    int usado = 0;
+    for (std::size_t i = 0; i < anchos.size(); ++i) {
+        if (flexibles[i]) {
+            r[i] = variables > 0 ? para_variables * anchos[i] / variables : 0;
+            ultimo_flexible = i;
+        } else {
+            r[i] = static_cast<int>(anchos[i] * escala_fijos);
+        }
+        usado += r[i];
+    }
+    // Rounding leaves a few pixels: to the last flexible column, or the last column.
+    r[ultimo_flexible.value_or(r.size() - 1)] += disponible - usado;
+    return r;
+}
+
 tk::Widget _crear_tabla(const tk::Widget& parent,
                         const std::optional<std::vector<logica::Movimiento>>& datos) {
     tk::Widget contenedor = tk::crear(parent, "frame", {"-bg", estilos::fondo(parent)});
@@ -203,10 +241,22 @@ tk::Widget _crear_tabla(const tk::Widget& parent,
     tabla.configurar({"-yscrollcommand", tk::Obj::lista({barra.ruta(), "set"}).texto()});
     barra.pack({"-side", "right", "-fill", "y"});
     tabla.pack({"-side", "left", "-fill", "both", "-expand", 1});
+    std::vector<int> anchos;
+    std::vector<bool> flexibles;
     for (const Columna& c : COLUMNAS) {
         tabla.llamar({"heading", c.id, "-text", c.encabezado, "-anchor", "w"});
-        tabla.llamar({"column", c.id, "-width", c.ancho, "-anchor", "w"});
+        tabla.llamar({"column", c.id, "-width", c.ancho, "-anchor", "w", "-stretch", 0});
+        anchos.push_back(c.ancho);
+        flexibles.push_back(c.flexible);
     }
+    // Tk keeps a table's columns at their widths when the table is narrower than them, which
+    // cut the date off at the window's own sizes.
+    tabla.bind("<Configure>", [tabla, anchos, flexibles](const tk::Evento& e) {
+        std::vector<int> ajustados = repartir_anchos(anchos, flexibles, e.ancho);
+        for (std::size_t i = 0; i < COLUMNAS.size(); ++i) {
+            tabla.llamar({"column", COLUMNAS[i].id, "-width", ajustados[i]});
+        }
+    });
     tabla.llamar({"tag", "configure", "ingreso", "-foreground", COLORES.exito});
     tabla.llamar({"tag", "configure", "egreso", "-foreground", COLORES.peligro});
     tabla.llamar({"tag", "configure", "transferencia", "-foreground", COLORES.acento});

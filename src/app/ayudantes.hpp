@@ -51,8 +51,18 @@ struct FilaMovimiento {
 FilaMovimiento fila_movimiento(const logica::Movimiento& m,
                                const std::map<std::int64_t, std::string>& carteras);
 
-// The movement table placed in `parent`, holding `datos`, or without them the first page of
-// the signed-in account's movements.
+// Widths for table columns that ask for `anchos` pixels when the table is `disponible` wide.
+// Spare width goes to the `flexibles` columns (names and comments) in their measure; a narrow
+// table takes width from those first, down to MINIMO_COLUMNA_FLEXIBLE a column on average, so
+// that amounts
+// and dates stay whole, and only then from every column alike. The widths add up to
+// `disponible` whenever it is positive.
+inline constexpr int MINIMO_COLUMNA_FLEXIBLE = 60;
+std::vector<int> repartir_anchos(const std::vector<int>& anchos, const std::vector<bool>& flexibles,
+                                 int disponible);
+
+// The movement table placed in `parent`, holding `datos`, or without them the first page of The
+// columns follow the table's width. the signed-in account's movements.
 tk::Widget _crear_tabla(const tk::Widget& parent,
                         const std::optional<std::vector<logica::Movimiento>>& datos = std::nullopt);
 void _insertar_filas_tabla(const tk::Widget& tabla, const std::vector<logica::Movimiento>& datos);

@@ -5,6 +5,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/fila_fluida.hpp"
 #include "app/libro_comun.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
@@ -31,11 +32,6 @@ tk::Widget fila_de(const tk::Widget& parent) {
     tk::Widget fila = tk::crear(parent, "frame", {"-bg", estilos::fondo(parent)});
     fila.pack({"-fill", "x"});
     return fila;
-}
-
-// Controls of a row sit on its foot, level with the entries under their labels.
-void al_pie(const tk::Widget& w, int derecha = 10) {
-    w.pack({"-side", "left", "-anchor", "s", "-padx", Obj::lista({0, derecha})});
 }
 
 void dibujar_tarjetas(const tk::Widget& area, const std::vector<logica::CarteraConSaldo>& filas) {
@@ -99,14 +95,14 @@ void cuentas_carteras() {
     estilos::CampoFormulario nombre =
         estilos::crear_campo_formulario(fila, "Nombre (por ejemplo: Banco)", 30);
     p->entry_nombre = nombre.entry;
-    al_pie(nombre.contenedor);
     p->lista_tipo = crear_lista_fija(
         fila, std::vector<std::string>(logica::TIPOS_CARTERA.begin(), logica::TIPOS_CARTERA.end()),
         16, "efectivo");
-    al_pie(p->lista_tipo);
-    al_pie(estilos::crear_boton(fila, "Agregar",
-                                {.comando = [p] { guardar_cartera(*p); }, .ancho = 12}),
-           0);
+    fila_fluida(fila,
+                {nombre.contenedor, p->lista_tipo,
+                 estilos::crear_boton(fila, "Agregar",
+                                      {.comando = [p] { guardar_cartera(*p); }, .ancho = 12})},
+                10, 10);
 
     tk::Widget mover = tarjeta_formulario(frame, "Transferir entre cuentas");
     estilos::crear_label(
@@ -124,14 +120,14 @@ void cuentas_carteras() {
     for (Eleccion* eleccion : {&p->origen, &p->destino}) {
         *eleccion = Eleccion(fila_mover, 24);
         eleccion->opciones(textos, ids);
-        al_pie(eleccion->lista());
     }
     estilos::CampoFormulario monto = estilos::crear_campo_formulario(fila_mover, "Monto", 14);
     p->entry_monto = monto.entry;
-    al_pie(monto.contenedor);
-    al_pie(estilos::crear_boton(fila_mover, "Transferir",
-                                {.comando = [p] { transferir(*p); }, .ancho = 13}),
-           0);
+    fila_fluida(fila_mover,
+                {p->origen.lista(), p->destino.lista(), monto.contenedor,
+                 estilos::crear_boton(fila_mover, "Transferir",
+                                      {.comando = [p] { transferir(*p); }, .ancho = 13})},
+                10, 10);
     if (ids.size() >= 2) {
         p->origen.elegir(ids[0]);
         p->destino.elegir(ids[1]);

@@ -85,13 +85,14 @@ void tarjeta(const tk::Widget& row, int columna, const char* titulo, double valo
                 Obj::lista({arriba, abajo})});
         return l;
     };
-    linea(titulo, "etiqueta", COLORES.texto_secundario, 14, 2);
+    tk::Widget linea_titulo = linea(titulo, "etiqueta", COLORES.texto_secundario, 14, 2);
     tk::Widget cifra = linea(_dinero(valor), "subtitulo", color, 0, 0);
     tk::Widget linea_contexto = linea(contexto, "pequeno", COLORES.texto_secundario, 4, 0);
-    // The cards share the row's width: the context line wraps inside it, and a figure too
-    // long for the large font (millions at the narrowest window) takes the smaller bold one.
-    card.bind("<Configure>", [card, cifra, linea_contexto](const tk::Evento& e) {
+    // The cards share the row's width: the title and the context line wrap inside it, and a figure
+    // too long for the large font (millions at the narrowest window) takes the smaller bold one.
+    card.bind("<Configure>", [card, cifra, linea_titulo, linea_contexto](const tk::Evento& e) {
         int sitio = std::max(1, e.ancho - 2 * MARGEN_TARJETA);
+        linea_titulo.configurar({"-wraplength", sitio});
         linea_contexto.configurar({"-wraplength", sitio});
         Obj grande = estilos::fuente("subtitulo");
         int ancho =

@@ -141,17 +141,23 @@ void MetasAhorro::construir_formulario_meta(const tk::Widget& frame) {
         .pack({"-anchor", "w", "-pady", Obj::lista({0, 12})});
     tk::Widget fila = tk::crear(form.interior, "frame", {"-bg", estilos::fondo(form.interior)});
     fila.pack({"-fill", "x"});
-    // Packed from the right first, so that the name, which takes the spare width, is also the
-    // field that narrows in a narrow window.
-    estilos::CampoFormulario fecha =
-        estilos::crear_campo_formulario(fila, "Fecha futura (AAAA-MM-DD, opcional)", 28);
-    fecha.contenedor.pack({"-side", "right"});
-    estilos::CampoFormulario objetivo =
-        estilos::crear_campo_formulario(fila, "Monto objetivo (ej. 25000.00)", 20);
-    objetivo.contenedor.pack({"-side", "right", "-padx", 12});
+    // The three fields share the spare width, and narrow in a narrow window, never below their
+    // labels' widths.
     estilos::CampoFormulario nombre =
         estilos::crear_campo_formulario(fila, "Nombre (ej. Viaje)", 24);
-    nombre.contenedor.pack({"-side", "left", "-fill", "x", "-expand", 1});
+    nombre.contenedor.grid({"-row", 0, "-column", 0, "-sticky", "ew"});
+    estilos::CampoFormulario objetivo =
+        estilos::crear_campo_formulario(fila, "Monto objetivo (ej. 25000.00)", 20);
+    objetivo.contenedor.grid({"-row", 0, "-column", 1, "-sticky", "ew", "-padx", 12});
+    estilos::CampoFormulario fecha =
+        estilos::crear_campo_formulario(fila, "Fecha futura (AAAA-MM-DD, opcional)", 28);
+    fecha.contenedor.grid({"-row", 0, "-column", 2, "-sticky", "ew"});
+    const std::array<const estilos::CampoFormulario*, 3> campos = {&nombre, &objetivo, &fecha};
+    for (int columna = 0; columna < 3; ++columna) {
+        int margen = columna == 1 ? 2 * 12 : 0;  // the amount's padding on both sides
+        fila.tk().llamar({"grid", "columnconfigure", fila.ruta(), columna, "-weight", 1, "-minsize",
+                          ancho_etiqueta(*campos[columna]) + margen});
+    }
     nombre_ = nombre.entry;
     objetivo_ = objetivo.entry;
     fecha_ = fecha.entry;
@@ -203,12 +209,17 @@ void MetasAhorro::construir_formulario_aporte(const tk::Widget& frame) {
 
     estilos::CampoFormulario monto =
         estilos::crear_campo_formulario(fila, "Monto (ej. 500.00)", 18);
+    fila.tk().llamar(
+        {"grid", "columnconfigure", fila.ruta(), 1, "-minsize", ancho_etiqueta(monto) + 12});
     monto.contenedor.grid(
         {"-row", 0, "-column", 1, "-rowspan", 2, "-sticky", "sew", "-padx", Obj::lista({0, 12})});
     monto_ = monto.entry;
 
     etiqueta("Tipo", 2);
     tipo_ = crear_lista_fija(fila, {"Aportar", "Retirar"}, 12, "Aportar");
+    // The kind never narrows past its longer option.
+    fila.tk().llamar({"grid", "columnconfigure", fila.ruta(), 2, "-minsize",
+                      ancho_minimo_lista(tipo_, "Aportar") + 12});
     tipo_.grid({"-row", 1, "-column", 2, "-sticky", "ew", "-padx", Obj::lista({0, 12})});
 
     etiqueta(" ", 3);

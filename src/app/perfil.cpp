@@ -7,6 +7,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/fila_fluida.hpp"
 #include "app/piezas_planes.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
@@ -94,7 +95,7 @@ void entrarPerfil() {
     linea_dato(datos.interior, "Total de egresos", _dinero(saldo.egresos));
 
     tk::Widget botones = tk::crear(frame, "frame", {"-bg", estilos::fondo(frame)});
-    botones.pack({"-anchor", "w", "-pady", Obj::lista({0, 20})});
+    botones.pack({"-fill", "x", "-pady", Obj::lista({0, 20})});
     struct Boton {
         const char* texto;
         void (*accion)();
@@ -108,12 +109,13 @@ void entrarPerfil() {
         {"Exportar Excel", exportar_excel_desde_perfil, "secundario", 16},
         {"Configurar perfil", configurar_perfil, "secundario", 19},
     };
-    for (std::size_t i = 0; i < std::size(lista); ++i) {
-        estilos::crear_boton(
-            botones, lista[i].texto,
-            {.comando = lista[i].accion, .tipo = lista[i].tipo, .ancho = lista[i].ancho})
-            .pack({"-side", "left", "-padx", Obj::lista({0, i + 1 < std::size(lista) ? 10 : 0})});
+    std::vector<tk::Widget> creados;
+    for (const Boton& b : lista) {
+        creados.push_back(estilos::crear_boton(
+            botones, b.texto, {.comando = b.accion, .tipo = b.tipo, .ancho = b.ancho}));
     }
+    // Five buttons are wider than the content area at the window's own sizes: the row breaks.
+    fila_fluida(botones, std::move(creados), 10, 10);
 
     estilos::crear_label(frame, "Movimientos", {.tipo = "seccion"})
         .pack({"-anchor", "w", "-pady", Obj::lista({0, 10})});

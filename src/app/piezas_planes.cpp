@@ -4,8 +4,6 @@
 
 namespace app {
 
-using tk::Obj;
-
 TarjetaInterior crear_tarjeta(const tk::Widget& parent, int padx, int pady) {
     tk::Widget card = estilos::crear_card(parent);
     tk::Widget interior = tk::crear(card, "frame", {"-bg", estilos::fondo(card)});
@@ -15,39 +13,9 @@ TarjetaInterior crear_tarjeta(const tk::Widget& parent, int padx, int pady) {
 
 namespace {
 
-// The drop-down lists' own bindings without the wheel: Tk's combobox turns a wheel notch into
-// the next or previous option, which changed a form's choice while the user scrolled the page.
-// The wheel scrolls the content area instead, as over every other widget.
-constexpr const char* CLASE_SIN_RUEDA = "ListaSinRueda";
-
-void quitar_rueda(const tk::Widget& lista) {
-    tk::Interprete& tk = lista.tk();
-    if (tk.llamar({"bind", CLASE_SIN_RUEDA}).elementos().empty()) {
-        for (const Obj& evento : tk.llamar({"bind", "TCombobox"}).elementos()) {
-            std::string nombre = evento.texto();
-            if (nombre.find("MouseWheel") != std::string::npos ||
-                nombre.find("Button-4") != std::string::npos ||
-                nombre.find("Button-5") != std::string::npos) {
-                continue;
-            }
-            tk.llamar({"bind", CLASE_SIN_RUEDA, nombre, tk.llamar({"bind", "TCombobox", nombre})});
-        }
-    }
-    std::vector<Obj> etiquetas = tk.llamar({"bindtags", lista.ruta()}).elementos();
-    for (Obj& etiqueta : etiquetas) {
-        if (etiqueta.texto() == "TCombobox") {
-            etiqueta = Obj(CLASE_SIN_RUEDA);
-        }
-    }
-    tk.llamar({"bindtags", lista.ruta(), Obj::lista(etiquetas)});
-}
-
 tk::Widget crear_lista(const tk::Widget& parent, int ancho) {
-    tk::Widget lista =
-        tk::crear(parent, "ttk::combobox",
-                  {"-state", "readonly", "-width", ancho, "-font", estilos::fuente("cuerpo")});
-    quitar_rueda(lista);
-    return lista;
+    return tk::crear(parent, "ttk::combobox",
+                     {"-state", "readonly", "-width", ancho, "-font", estilos::fuente("cuerpo")});
 }
 
 tk::Obj lista_textos(const std::vector<std::string>& textos) {
@@ -98,6 +66,21 @@ tk::Widget crear_lista_fija(const tk::Widget& parent, const std::vector<std::str
     lista.configurar({"-values", lista_textos(textos)});
     lista.llamar({"set", inicial});
     return lista;
+}
+
+int ancho_etiqueta(const estilos::CampoFormulario& campo) {
+    return campo.contenedor.hijos().front().winfo("reqwidth");
+}
+
+int ancho_minimo_lista(const tk::Widget& lista, const std::string& texto) {
+    // A themed list asks for its width in "0"s of its font, plus its arrow and padding.
+    tk::Interprete& tk = lista.tk();
+    tk::Obj fuente(lista.cget("-font"));
+    auto medir = [&](const std::string& t) {
+        return std::stoi(tk.llamar({"font", "measure", fuente, t}).texto());
+    };
+    int resto = lista.winfo("reqwidth") - std::stoi(lista.cget("-width")) * medir("0");
+    return medir(texto) + resto;
 }
 
 void intro_ejecuta(const std::vector<tk::Widget>& campos, const std::function<void()>& accion) {

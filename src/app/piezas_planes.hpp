@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "estilos/estilos.hpp"
 #include "tk/widget.hpp"
 
 namespace app {
@@ -48,6 +49,11 @@ class Eleccion {
 // A read-only drop-down list of fixed texts, not placed, showing `inicial`.
 tk::Widget crear_lista_fija(const tk::Widget& parent, const std::vector<std::string>& textos,
                             int ancho, const std::string& inicial);
+
+// Widths below which a shrinking form column would cut a text: a field's label whole, and a
+// drop-down list showing `texto` whole beside its arrow.
+int ancho_etiqueta(const estilos::CampoFormulario& campo);
+int ancho_minimo_lista(const tk::Widget& lista, const std::string& texto);
 
 // Return in any of `campos` runs `accion`.
 void intro_ejecuta(const std::vector<tk::Widget>& campos, const std::function<void()>& accion);

@@ -245,8 +245,11 @@ tk::Widget encabezado_seccion(const tk::Widget& parent, const std::string& titul
     marco.pack({"-fill", "x", "-pady", Obj::lista({0, 18})});
     estilos::crear_label(marco, titulo, {.tipo = "titulo"}).pack({"-anchor", "w"});
     if (!subtitulo.empty()) {
-        estilos::crear_label(marco, subtitulo, {.fg = COLORES.texto_secundario})
-            .pack({"-anchor", "w", "-pady", Obj::lista({2, 0})});
+        tk::Widget linea = estilos::crear_label(
+            marco, subtitulo,
+            {.fg = COLORES.texto_secundario, .extra = {"-anchor", "w", "-justify", "left"}});
+        linea.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({2, 0})});
+        estilos::ajustar_al_ancho(linea);
     }
     return marco;
 }
@@ -304,10 +307,22 @@ void ligar_columnas(tk::Interprete& tk) {
         "all", "<Button-5>",
         [](const tk::Evento& e) { desplazar_columna(columna_de_la_rueda(e.widget), 1); }, ".",
         false);
+    // Tk's drop-down lists turn a wheel notch into the next or previous option, which changed a
+    // form's choice (a wallet, a category) while the user scrolled the page. Without their own
+    // wheel bindings the handler above scrolls the page over them too; the open list of options
+    // is a listbox and keeps its wheel.
+    for (const char* evento : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) {
+        tk.llamar({"bind", "TCombobox", evento, ""});
+    }
     // Tab, or a click, onto a control out of sight brings it into view once laid out.
     tk.ligar(
         "all", "<FocusIn>",
         [&tk](const tk::Evento& e) {
+            // Every ancestor of the focused control gets a FocusIn of its own; following them
+            // would scroll a tall card's top into view after the control itself.
+            if (tk.llamar({"focus", "-lastfor", e.widget}).texto() != e.widget) {
+                return;
+            }
             tk::Widget canvas = columna_que_contiene(e.widget);
             if (canvas.valido()) {
                 tk::Widget w(tk, e.widget);

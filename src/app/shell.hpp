@@ -36,8 +36,9 @@ void desplazar_contenido(int unidades);
 void ajustar_saludo();
 // The application-wide wheel handler and focus follower, for the sign-in screen and the shell
 // (idempotent): the wheel scrolls the sidebar or the sign-in screen when the pointer is over
-// them and the content area otherwise; a control inside a scrolling column that takes the
-// keyboard focus is scrolled into view.
+// them and the content area otherwise, drop-down lists included (the wheel never changes their
+// choice); a control inside a scrolling column that takes the keyboard focus is scrolled into
+// view.
 void ligar_columnas(tk::Interprete& tk);
 
 }  // namespace app

@@ -284,6 +284,15 @@ void ajustar_alerta(const tk::Widget& label) {
 
 }  // namespace
 
+void ajustar_al_ancho(const tk::Widget& label) {
+    label.bind("<Configure>", [label](const tk::Evento& e) {
+        int ajuste = std::max(1, e.ancho - 2 * std::stoi(label.cget("-padx")));
+        if (label.cget("-wraplength") != std::to_string(ajuste)) {
+            label.configurar({"-wraplength", ajuste});
+        }
+    });
+}
+
 tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg) {
     tk::Widget alerta = crear_label(parent, "",
                                     {.tipo = "etiqueta",

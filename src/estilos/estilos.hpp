@@ -75,6 +75,11 @@ struct OpcionesLabel {
 tk::Widget crear_label(const tk::Widget& parent, std::string_view texto,
                        const OpcionesLabel& opciones = {});
 
+// A label placed to fill its row's width wraps its text at that width (less its own inner
+// padding) from then on, so that a long text grows downwards instead of being cut at the
+// window's narrower sizes.
+void ajustar_al_ancho(const tk::Widget& label);
+
 tk::Widget crear_entry(const tk::Widget& parent, int ancho = 28, std::string_view show = "");
 
 // A flat, borderless, hand-pointer button: what every clickable text of the program shares.

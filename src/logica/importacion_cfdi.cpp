@@ -1,6 +1,8 @@
 // Mexican electronic invoices (CFDI 3.3 and 4.0). Elements are matched by namespace URI, so
 // any prefix the issuer chose reads the same.
 
+#include <cmath>
+
 #include "logica/importacion_fechas.hpp"
 #include "logica/importacion_importes.hpp"
 #include "logica/importacion_lectores.hpp"
@@ -99,6 +101,16 @@ LecturaImportacion leer_cfdi(std::string_view bytes) {
     }
     if (*total == 0) {
         return lectura_fallida("El CFDI tiene total cero: no hay importe que registrar.");
+    }
+    // A total in another currency is brought to pesos with the invoice's own exchange rate.
+    const std::string moneda = atributo(raiz, "Moneda");
+    if (!moneda.empty() && moneda != "MXN") {
+        auto cambio = leer_importe(atributo(raiz, "TipoCambio"), '.', false);
+        if (!cambio || *cambio <= 0) {
+            return lectura_fallida("El CFDI está en " + citado(moneda) +
+                                   " y no trae un tipo de cambio válido (TipoCambio).");
+        }
+        *total = std::round(*total * *cambio * 100) / 100;
     }
     const xmlNode* emisor = hijo(raiz, "Emisor", espacio);
     std::string nombre = emisor ? atributo(emisor, "Nombre") : "";

@@ -85,6 +85,9 @@ bool columna_de_importes(const TablaCsv& tabla, std::size_t columna) {
 }
 
 double largo_medio(const TablaCsv& tabla, std::size_t columna) {
+    if (tabla.filas.empty()) {
+        return 0;
+    }
     double total = 0;
     for (const auto& fila : tabla.filas) {
         total += static_cast<double>(fila[columna].size());
@@ -113,8 +116,18 @@ const char* texto_orden(OrdenFecha orden) {
     return "detectar";
 }
 
+// Every row as long as the header, and its line known: what leer_tabla_csv gives.
+bool coherente(const TablaCsv& tabla) {
+    return tabla.lineas.size() == tabla.filas.size() &&
+           std::all_of(tabla.filas.begin(), tabla.filas.end(),
+                       [&](const auto& fila) { return fila.size() == tabla.encabezado.size(); });
+}
+
 // A mapping the table can be read with; "" or what is wrong, for the user who chose it.
 std::string revisar(const TablaCsv& tabla, const MapeoCsv& m) {
+    if (!coherente(tabla)) {
+        return "La tabla del CSV no es válida: sus filas no coinciden con el encabezado.";
+    }
     if (!m.fecha) {
         return "Elija la columna de la fecha.";
     }
@@ -144,6 +157,9 @@ std::string revisar(const TablaCsv& tabla, const MapeoCsv& m) {
 
 MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla) {
     MapeoCsv m;
+    if (!coherente(tabla)) {
+        return m;
+    }
     const std::size_t n = tabla.encabezado.size();
     std::vector<std::vector<std::string>> nombres;
     for (const auto& e : tabla.encabezado) {

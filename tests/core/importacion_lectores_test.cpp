@@ -80,6 +80,12 @@ TEST(ImportacionLectores, CfdiPorEspacioDeNombresConCualquierPrefijo) {
     ASSERT_TRUE(nota.leida()) << nota.error;
     EXPECT_EQ(nota.movimientos, (Lista{mov("2023-11-30", "RFC BBB020202BBB", 580, "ingreso",
                                            "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")}));
+    // An invoice in dollars is recorded in pesos at its own exchange rate.
+    std::string dolares = leer("factura_cfdi40.xml");
+    dolares.replace(dolares.find("Moneda=\"MXN\""), 12, "Moneda=\"USD\" TipoCambio=\"17.2513\"");
+    auto en_dolares = logica::leer_cfdi(dolares);
+    ASSERT_TRUE(en_dolares.leida()) << en_dolares.error;
+    EXPECT_EQ(en_dolares.movimientos[0].cantidad, 20011.51);  // 1160 × 17.2513 = 20011.508
 }
 
 TEST(ImportacionLectores, DetectaElFormatoPorElContenidoYLuegoPorLaExtension) {
@@ -218,6 +224,8 @@ TEST(ImportacionLectores, ArchivosHostilesSeRechazanSinProponerNada) {
         {"cfdi 3.2", cfdi,
          cambiar(leer("nota_credito_cfdi33.xml"), "Version=\"3.3\"", "version=\"3.2\""),
          "se importan las versiones 3.3 y 4.0"},
+        {"cfdi en dólares sin tipo de cambio", cfdi,
+         cambiar(cfdi40, "Moneda=\"MXN\"", "Moneda=\"USD\""), "tipo de cambio"},
         {"cfdi de pago", cfdi,
          cambiar(cfdi40, "TipoDeComprobante=\"I\"", "TipoDeComprobante=\"P\""), "pago"},
         {"cfdi total abc", cfdi, cambiar(cfdi40, "Total=\"1160.00\"", "Total=\"abc\""), "\"abc\""},

@@ -166,6 +166,40 @@ TEST_F(Ayudantes, FilasDeLaTabla) {
     EXPECT_EQ(filas(vacia), 0u);
 }
 
+TEST(AnchosDeColumna, ElSobranteVaALosTextosYLoQueFaltaSaleDeEllosPrimero) {
+    // Name, amount, comment, date.
+    const std::vector<int> anchos = {130, 90, 160, 175};
+    const std::vector<bool> flexibles = {true, false, true, false};
+    struct Caso {
+        int disponible;
+        std::vector<int> esperado;
+    };
+    for (const Caso& c : std::initializer_list<Caso>{
+             {555, {130, 90, 160, 175}},  // exactly what they ask
+             {845, {260, 90, 320, 175}},  // spare width to the texts, in their measure
+             {425, {71, 90, 89, 175}},    // the texts give up width first
+             {385, {53, 90, 67, 175}},    // down to 60 a column on average
+             {170, {53, 16, 68, 33}},     // then the others do
+             {0, {130, 90, 160, 175}},    // not laid out yet
+         }) {
+        std::vector<int> r = app::repartir_anchos(anchos, flexibles, c.disponible);
+        EXPECT_EQ(r, c.esperado) << c.disponible;
+    }
+}
+
+TEST_F(Ayudantes, LaTablaReparteSuAnchoEntreSusColumnas) {
+    tk::Widget tabla = app::_crear_tabla(frame_);
+    for (int ancho : {560, 900}) {
+        tk().llamar({"wm", "geometry", ".", std::to_string(ancho + 420) + "x650"});
+        procesar();
+        int suma = 0;
+        for (const tk::Obj& columna : tk::Obj(tabla.cget("-columns")).elementos()) {
+            suma += std::stoi(tabla.llamar({"column", columna, "-width"}).texto());
+        }
+        EXPECT_EQ(suma, tabla.winfo("width")) << ancho;
+    }
+}
+
 TEST_F(Ayudantes, TablaPaginadaCon200) {
     insertar_movimientos(cuenta_, 200);
     app::cargar_tabla_en(frame_);

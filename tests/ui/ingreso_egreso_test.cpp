@@ -51,6 +51,10 @@ TEST_F(Entrada, RegistraEnLaCarteraElegidaYDejaCategoriaYCarteraParaLaSiguiente)
         tk::Widget selector = primero("TCombobox");
         EXPECT_EQ(tk().llamar({selector.ruta(), "get"}).texto(), "Efectivo · $0.00");
         tk().llamar({selector.ruta(), "current", 1});
+        // Scrolling the page over the selector keeps the chosen wallet.
+        despachar(selector, "<Button-4>");
+        despachar(selector, "<MouseWheel>", "120");
+        EXPECT_EQ(tk().llamar({selector.ruta(), "get"}).texto(), "Banco · $0.00");
 
         llenar("Super", 3, " 120 ", "semana");
         pulsar(p.boton);

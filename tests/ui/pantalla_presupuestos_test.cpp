@@ -304,7 +304,7 @@ TEST_F(PantallaPresupuestos, LaRuedaSobreUnaListaDesplazaLaPaginaSinCambiarLaEle
     EXPECT_EQ(mostrado(categorias()), opciones(categorias())[3]);
     EXPECT_NE(canvas.llamar({"yview"}).texto(), antes);
     // Its other bindings stay: a click still opens the list.
-    EXPECT_FALSE(tk().llamar({"bind", "ListaSinRueda", "<ButtonPress-1>"}).texto().empty());
+    EXPECT_FALSE(tk().llamar({"bind", "TCombobox", "<ButtonPress-1>"}).texto().empty());
 }
 
 TEST_F(PantallaPresupuestos, NombresHostilesSeMuestranTalCual) {

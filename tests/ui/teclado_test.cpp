@@ -127,6 +127,23 @@ TEST_F(Teclado, ElFocoSeVeConUnAnilloDeAcento) {
     }
 }
 
+TEST_F(Teclado, TabRecorreLaBarraLateralSusDosBotonesYLuegoLaPantalla) {
+    nueva_cuenta("ana");
+    entrar("ana");
+    app::limpiar_frame();
+    tk::Widget campo_pantalla = tk::crear(app().shell.frame, "entry");
+    campo_pantalla.pack();
+    tk::crear(app().shell.frame, "button", {"-text", "Guardar"}).pack();
+    procesar();
+    std::vector<std::string> esperado;
+    for (const tk::Widget& entrada : app().shell.NAV_BUTTONS) {
+        esperado.push_back(entrada.cget("-text"));
+    }
+    // The screen's field reads as its empty text variable.
+    esperado.insert(esperado.end(), {"Eliminar registro", "Cerrar sesión", "", "Guardar"});
+    EXPECT_EQ(recorrido_tab(app().shell.NAV_BUTTONS[0].ruta()), esperado);
+}
+
 TEST_F(Teclado, UnaPantallaNuevaDaElFocoASuPrimerCampo) {
     nueva_cuenta("ana");
     entrar("ana");

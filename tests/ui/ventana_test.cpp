@@ -2,9 +2,11 @@
 // reached whole, with the wheel or with Tab, and long names do not break the layout.
 #include "app/auth.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/formatos.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
+#include "logica/movimientos.hpp"
 #include "ui/interfaz.hpp"
 
 namespace prueba {
@@ -91,6 +93,11 @@ class Ventana : public Interfaz {
             return clase(w) + " " + w.ruta();
         }
     }
+    // Gives `w` the keyboard focus, as Tab or a click does.
+    void enfocar(const tk::Widget& w) {
+        tk().llamar({"focus", "-force", w.ruta()});
+        procesar();
+    }
     int ancho_card() { return app().auth.auth_card_frame.winfo("width"); }
 };
 
@@ -137,10 +144,10 @@ TEST_F(Ventana, TabLlevaALaVistaLoQueQuedaFuera) {
     tk::Widget canvas = app().auth.auth_canvas;
     tk::Widget enlace = buscar_texto(app().root, " Inicia sesion", "Label");
     ASSERT_FALSE(visible_en(enlace, canvas));
-    despachar(enlace, "<FocusIn>");
+    enfocar(enlace);
     EXPECT_TRUE(visible_en(enlace, canvas));
     // And back up to the first field.
-    despachar(campo(0), "<FocusIn>");
+    enfocar(campo(0));
     EXPECT_TRUE(visible_en(campo(0), canvas));
 
     nueva_cuenta("ana");
@@ -148,7 +155,7 @@ TEST_F(Ventana, TabLlevaALaVistaLoQueQuedaFuera) {
     entrar("ana");
     tk::Widget perfil = app().shell.NAV_BUTTONS.back();
     ASSERT_FALSE(visible_en(perfil, app().shell.sidebar_canvas));
-    despachar(perfil, "<FocusIn>");
+    enfocar(perfil);
     EXPECT_TRUE(visible_en(perfil, app().shell.sidebar_canvas));
 }
 
@@ -174,6 +181,56 @@ TEST_F(Ventana, ElShellSeAlcanzaEnteroYSusBotonesQuedanAbajo) {
                   buscar_texto(s.sidebar, "Eliminar registro", "Button").winfo("rooty"))
             << sz;
         EXPECT_EQ(s.sidebar.winfo("width"), 210);
+    }
+}
+
+TEST_F(Ventana, CadaPantallaLlegaArribaYCabeAlAncho) {
+    std::int64_t cuenta = nueva_cuenta("ana");
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(logica::egreso1(120 + i, cuenta,
+                                    "Supermercado de la esquina " + std::to_string(i),
+                                    "despensa de la semana", std::nullopt));
+    }
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    for (Tamano t : TAMANOS) {
+        tamano(t);
+        std::string sz = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
+        for (const tk::Widget& entrada : s.NAV_BUTTONS) {
+            std::string caso = sz + " " + entrada.cget("-text");
+            entrada.llamar({"invoke"});
+            procesar();
+            EXPECT_EQ(s.contenido_canvas.llamar({"yview"}).elementos()[0].texto(), "0.0") << caso;
+            tk::Widget foco(tk(), tk().llamar({"focus", "-lastfor", "."}).texto());
+            if (app::foco_dentro_de(s.frame)) {
+                EXPECT_TRUE(visible_en(foco, s.contenido_canvas)) << caso;
+            }
+            int derecha = s.contenido_canvas.winfo("rootx") + s.contenido_canvas.winfo("width");
+            std::vector<tk::Widget> pendientes = {s.frame};
+            while (!pendientes.empty()) {
+                tk::Widget w = pendientes.back();
+                pendientes.pop_back();
+                if (w.winfo("ismapped") == 0) {
+                    continue;
+                }
+                EXPECT_LE(w.winfo("rootx") + w.winfo("width"), derecha)
+                    << caso << ": " << describir(w);
+                std::string c = clase(w);
+                // Drop-down lists of names narrow with their column, by design.
+                if (c == "Button" || c == "Label") {
+                    EXPECT_GE(w.winfo("width"), w.winfo("reqwidth"))
+                        << caso << ": " << describir(w);
+                }
+                for (const tk::Widget& hijo : w.hijos()) {
+                    // Packed or gridded, yet given no room at all.
+                    std::string gestor = tk().llamar({"winfo", "manager", hijo.ruta()}).texto();
+                    if (gestor == "pack" || gestor == "grid") {
+                        EXPECT_EQ(hijo.winfo("ismapped"), 1) << caso << ": " << describir(hijo);
+                    }
+                    pendientes.push_back(hijo);
+                }
+            }
+        }
     }
 }
 
