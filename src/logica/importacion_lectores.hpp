@@ -109,7 +109,9 @@ struct MapeoCsv {
 
 // The mapping the header's names suggest (Spanish and English bank headings, accents and case
 // ignored), completed from the columns' contents where the names do not tell. Columns it cannot
-// place stay empty for the user to choose.
+// place stay empty for the user to choose. Both functions below take the table as
+// leer_tabla_csv made it; a table whose rows do not match its header gets an empty mapping and
+// a refusal.
 MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla);
 
 // The movements of the table under a mapping. Amounts are read with the decimal mark the whole
