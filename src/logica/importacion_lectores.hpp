@@ -73,8 +73,10 @@ LecturaImportacion leer_cfdi(std::string_view bytes);
 
 // ---- CSV, in two steps: read the table, then apply a column mapping the user confirmed ----
 
-// The table of a CSV file, converted to UTF-8: the first non-blank line is the header, every
-// other non-blank line a row with exactly as many fields.
+// The table of a CSV file, converted to UTF-8: the header, and every non-blank line after it as
+// a row with exactly as many fields. The header is the first line of names followed by a dated
+// row within the first ten lines (a title or account lines above it are skipped); a file that
+// starts with data has none, and its columns are named "Columna 1", "Columna 2", ...
 struct TablaCsv {
     std::vector<std::string> encabezado;
     std::vector<std::vector<std::string>> filas;
