@@ -164,6 +164,12 @@ void IconoXembed::crear_ventana() {
     // Trays show the name as the icon's tooltip.
     poner_texto(x_, ventana_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, TITULO_BANDEJA);
     poner_texto(x_, ventana_, nombre_, utf8_, TITULO_BANDEJA);
+    // GTK trays (and others) give a socket the plug's minimum size, and one pixel without it.
+    std::uint32_t medidas[18] = {};
+    medidas[0] = (1u << 4) | (1u << 8);  // PMinSize | PBaseSize
+    medidas[5] = medidas[6] = medidas[15] = medidas[16] = LADO_INICIAL;
+    xcb_change_property(x_, XCB_PROP_MODE_REPLACE, ventana_, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, medidas);
     const char clase[] = "fondara\0Fondara";
     xcb_change_property(x_, XCB_PROP_MODE_REPLACE, ventana_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         sizeof clase, clase);

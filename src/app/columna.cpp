@@ -113,7 +113,14 @@ void mostrar_en_columna(const tk::Widget& canvas, const tk::Widget& w) {
     double y = w.winfo("rooty") - canvas.winfo("rooty") + arriba;
     double alto = w.winfo("height");
     double nuevo = arriba;
-    if (y - MARGEN_VISIBLE < arriba || alto + 2 * MARGEN_VISIBLE > visible) {
+    if (alto + 2 * MARGEN_VISIBLE > visible) {
+        // Taller than the view (a chart's tabs, a long table): once part of it shows, the user
+        // is already working in it, and moving it under the pointer would make a click miss.
+        if (y < arriba + visible && y + alto > arriba) {
+            return;
+        }
+        nuevo = y - MARGEN_VISIBLE;
+    } else if (y - MARGEN_VISIBLE < arriba) {
         nuevo = y - MARGEN_VISIBLE;
     } else if (y + alto + MARGEN_VISIBLE > arriba + visible) {
         nuevo = y + alto + MARGEN_VISIBLE - visible;

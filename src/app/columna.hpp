@@ -35,7 +35,9 @@ void desplazar_columna(const tk::Widget& canvas, int unidades);
 bool columna_desborda(const tk::Widget& canvas);
 
 // Scrolls the column of `canvas` as little as needed for `w`, which lies inside it, to show
-// whole with some room around it (a field's label above its entry, for one).
+// whole with some room around it (a field's label above its entry, for one). A widget taller
+// than the column's view is left where it is while part of it shows, and otherwise brought
+// in with its top in view.
 void mostrar_en_columna(const tk::Widget& canvas, const tk::Widget& w);
 
 }  // namespace app

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "logica/importacion_fechas.hpp"
+#include "logica/importacion_importes.hpp"
 #include "logica/importacion_lectores.hpp"
 #include "logica/importacion_texto.hpp"
 
@@ -16,7 +20,7 @@ using namespace importacion;
 // empty fields out of one line.
 constexpr std::size_t kMaximoColumnas = 500;
 
-// The separator that occurs most often outside quotes in the first line.
+// The separator that occurs most often outside quotes in a line; none when none does.
 char detectar_separador(std::string_view linea) {
     std::array<std::size_t, 3> cuenta{};
     constexpr std::array<char, 3> kSeparadores{',', ';', '\t'};
@@ -126,6 +130,43 @@ LecturaTablaCsv tabla_fallida(std::string mensaje) {
     return lectura;
 }
 
+// Where the header may be: account and period lines some banks write above it are skipped when
+// the header is among the first records.
+constexpr std::size_t kVentanaEncabezado = 10;
+
+struct Registro {
+    std::vector<std::string> campos;
+    std::size_t linea = 0;
+};
+
+bool tiene_fecha(const Registro& r) {
+    return std::any_of(r.campos.begin(), r.campos.end(),
+                       [](const std::string& c) { return partir_fecha(c).has_value(); });
+}
+
+// Names only: no cell is a date or an amount.
+bool parece_encabezado(const Registro& r) {
+    return !tiene_fecha(r) && std::none_of(r.campos.begin(), r.campos.end(), [](const auto& c) {
+        return leer_importe(c, '.', true) || leer_importe(c, ',', true);
+    });
+}
+
+// The first record that reads as a header and is followed by a row of its length with a date
+// in it; nothing when the file starts with data (it has no header) or none qualifies (the first
+// record is taken as the header, and the rows that do not match it are refused).
+std::optional<std::size_t> elegir_encabezado(const std::vector<Registro>& iniciales,
+                                             bool& sin_encabezado) {
+    for (std::size_t k = 0; k + 1 < iniciales.size(); ++k) {
+        if (parece_encabezado(iniciales[k]) &&
+            iniciales[k + 1].campos.size() == iniciales[k].campos.size() &&
+            tiene_fecha(iniciales[k + 1])) {
+            return k;
+        }
+    }
+    sin_encabezado = tiene_fecha(iniciales.front());
+    return sin_encabezado ? std::nullopt : std::optional<std::size_t>(0);
+}
+
 }  // namespace
 
 LecturaTablaCsv leer_tabla_csv(std::string_view bytes) {
@@ -134,39 +175,78 @@ LecturaTablaCsv leer_tabla_csv(std::string_view bytes) {
     if (!texto) {
         return tabla_fallida(error);
     }
-    // The separator: from the first line with text, or from the "sep=;" line spreadsheets may
-    // write before the header.
+    // The separator: that of the first line with text, or the next lines' when that one has none
+    // (a title above the table), or the "sep=;" line spreadsheets may write before the header.
     std::string_view t = *texto;
-    std::size_t lineas_saltadas = 0;
-    std::string_view primera;
-    for (std::size_t pos = 0; pos < t.size() && recortar(primera).empty(); ++lineas_saltadas) {
+    std::size_t linea_inicial = 1;
+    char separador = '\0';
+    std::size_t con_texto = 0;
+    for (std::size_t pos = 0, linea = 1;
+         pos < t.size() && separador == '\0' && con_texto < kVentanaEncabezado; ++linea) {
         auto fin = std::min(t.find_first_of("\r\n", pos), t.size());
-        primera = t.substr(pos, fin - pos);
+        std::string_view actual = t.substr(pos, fin - pos);
         pos = fin + (t.substr(fin).starts_with("\r\n") ? 2 : 1);
-        if (primera.size() == 5 && primera.starts_with("sep=")) {
+        if (recortar(actual).empty()) {
+            continue;
+        }
+        if (con_texto++ == 0 && actual.size() == 5 && actual.starts_with("sep=")) {
+            separador = actual[4];
             t.remove_prefix(std::min(pos, t.size()));
-            break;
+            linea_inicial = linea + 1;
+        } else {
+            separador = detectar_separador(actual);
         }
     }
-    const bool linea_sep = primera.size() == 5 && primera.starts_with("sep=");
-    const char separador = linea_sep ? primera[4] : detectar_separador(primera);
     if (separador == '\0' || separador == '"' || separador == ' ') {
         return tabla_fallida(
-            "El archivo no parece un CSV: su primera línea no tiene columnas separadas por comas, "
-            "punto y coma o tabuladores.");
+            "El archivo no parece un CSV: sus primeras líneas no tienen columnas separadas por "
+            "comas, punto y coma o tabuladores.");
     }
-    const std::size_t primera_linea = linea_sep ? lineas_saltadas + 2 : 1;
     LecturaTablaCsv lectura;
     TablaCsv& tabla = lectura.tabla;
     tabla.separador = separador;
     LectorRegistros lector(t, separador);
-    std::vector<std::string> campos;
+    // A row into the table; "" or why it cannot be one.
+    auto agregar = [&](Registro& fila) -> std::string {
+        if (fila.campos.size() != tabla.encabezado.size()) {
+            return "La línea " + std::to_string(fila.linea) + " del CSV tiene " +
+                   std::to_string(fila.campos.size()) + " campos y el encabezado " +
+                   std::to_string(tabla.encabezado.size()) + ".";
+        }
+        if (tabla.filas.size() == LIMITE_MOVIMIENTOS_IMPORTACION) {
+            return demasiados_movimientos();
+        }
+        tabla.filas.push_back(std::move(fila.campos));
+        tabla.lineas.push_back(fila.linea);
+        return "";
+    };
+    // The first records wait until the header is chosen among them.
+    std::vector<Registro> iniciales;
+    bool elegido = false;
+    auto elegir = [&]() -> std::string {
+        elegido = true;
+        bool sin_encabezado = false;
+        auto indice = elegir_encabezado(iniciales, sin_encabezado);
+        if (sin_encabezado) {
+            for (std::size_t i = 1; i <= iniciales.front().campos.size(); ++i) {
+                tabla.encabezado.push_back("Columna " + std::to_string(i));
+            }
+        } else {
+            tabla.encabezado = std::move(iniciales[*indice].campos);
+        }
+        for (std::size_t i = sin_encabezado ? 0 : *indice + 1; i < iniciales.size(); ++i) {
+            if (auto mensaje = agregar(iniciales[i]); !mensaje.empty()) {
+                return mensaje;
+            }
+        }
+        return "";
+    };
     while (!lector.terminado()) {
-        const std::size_t linea_archivo = lector.linea() + primera_linea - 1;
-        const bool encabezado = tabla.encabezado.empty();
-        const std::size_t maximo = encabezado ? kMaximoColumnas : tabla.encabezado.size();
-        const std::string en_linea = "La línea " + std::to_string(linea_archivo) + " del CSV ";
-        switch (lector.siguiente(campos, maximo)) {
+        Registro registro;
+        registro.linea = lector.linea() + linea_inicial - 1;
+        const std::string en_linea = "La línea " + std::to_string(registro.linea) + " del CSV ";
+        const std::size_t maximo = elegido ? tabla.encabezado.size() : kMaximoColumnas;
+        switch (lector.siguiente(registro.campos, maximo)) {
             case FalloRegistro::ninguno:
                 break;
             case FalloRegistro::comillas_abiertas:
@@ -174,30 +254,29 @@ LecturaTablaCsv leer_tabla_csv(std::string_view bytes) {
                                      "abre unas comillas que no se cierran (el archivo puede "
                                      "estar incompleto).");
             case FalloRegistro::demasiados_campos:
-                if (encabezado) {
-                    return tabla_fallida("El encabezado del CSV tiene más de " +
-                                         std::to_string(kMaximoColumnas) + " columnas.");
-                }
                 return tabla_fallida(en_linea + "tiene más campos que el encabezado (" +
                                      std::to_string(maximo) + ").");
         }
-        if (vacio(campos)) {
+        if (vacio(registro.campos)) {
             continue;  // blank lines, and the ",,," rows spreadsheets leave at the end
         }
-        if (encabezado) {
-            tabla.encabezado = std::move(campos);
-            continue;
+        std::string mensaje;
+        if (elegido) {
+            mensaje = agregar(registro);
+        } else {
+            iniciales.push_back(std::move(registro));
+            if (iniciales.size() > kVentanaEncabezado) {
+                mensaje = elegir();
+            }
         }
-        if (campos.size() != tabla.encabezado.size()) {
-            return tabla_fallida(en_linea + "tiene " + std::to_string(campos.size()) +
-                                 " campos y el encabezado " +
-                                 std::to_string(tabla.encabezado.size()) + ".");
+        if (!mensaje.empty()) {
+            return tabla_fallida(mensaje);
         }
-        if (tabla.filas.size() == LIMITE_MOVIMIENTOS_IMPORTACION) {
-            return tabla_fallida(demasiados_movimientos());
+    }
+    if (!elegido && !iniciales.empty()) {
+        if (auto mensaje = elegir(); !mensaje.empty()) {
+            return tabla_fallida(mensaje);
         }
-        tabla.filas.push_back(std::move(campos));
-        tabla.lineas.push_back(linea_archivo);
     }
     if (tabla.encabezado.size() < 2) {
         return tabla_fallida(

@@ -73,8 +73,10 @@ LecturaImportacion leer_cfdi(std::string_view bytes);
 
 // ---- CSV, in two steps: read the table, then apply a column mapping the user confirmed ----
 
-// The table of a CSV file, converted to UTF-8: the first non-blank line is the header, every
-// other non-blank line a row with exactly as many fields.
+// The table of a CSV file, converted to UTF-8: the header, and every non-blank line after it as
+// a row with exactly as many fields. The header is the first line of names followed by a dated
+// row within the first ten lines (a title or account lines above it are skipped); a file that
+// starts with data has none, and its columns are named "Columna 1", "Columna 2", ...
 struct TablaCsv {
     std::vector<std::string> encabezado;
     std::vector<std::vector<std::string>> filas;
@@ -109,7 +111,9 @@ struct MapeoCsv {
 
 // The mapping the header's names suggest (Spanish and English bank headings, accents and case
 // ignored), completed from the columns' contents where the names do not tell. Columns it cannot
-// place stay empty for the user to choose.
+// place stay empty for the user to choose. Both functions below take the table as
+// leer_tabla_csv made it; a table whose rows do not match its header gets an empty mapping and
+// a refusal.
 MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla);
 
 // The movements of the table under a mapping. Amounts are read with the decimal mark the whole

@@ -105,6 +105,27 @@ TEST(ImportacionLectoresCsv, SinNombresConocidosElContenidoDecideLasColumnas) {
     EXPECT_EQ(mapeo.descripcion, 0u);
 }
 
+// Lines above the header are skipped; a file that starts with data keeps its first row.
+TEST(ImportacionLectoresCsv, LineasSobreElEncabezadoYArchivoSinEncabezado) {
+    auto con_titulo = logica::leer_tabla_csv(
+        "Estado de cuenta\nCuenta;0001\nPeriodo;01/01/2025;31/01/2025\n\n"
+        "Fecha;Concepto;Importe\n13/01/2025;Pan;-3,50\n");
+    ASSERT_TRUE(con_titulo.leida()) << con_titulo.error;
+    EXPECT_EQ(con_titulo.tabla.encabezado[1], "Concepto");
+    EXPECT_EQ(con_titulo.tabla.lineas, std::vector<std::size_t>{6});
+    EXPECT_EQ(
+        logica::aplicar_mapeo_csv(con_titulo.tabla, logica::proponer_mapeo_csv(con_titulo.tabla))
+            .movimientos,
+        (Lista{mov("2025-01-13", "Pan", 3.5, "egreso")}));
+
+    auto sin_encabezado = logica::leer_tabla_csv("02/01/2025;Pan;-3,50\n13/01/2025;Leche;-20\n");
+    ASSERT_TRUE(sin_encabezado.leida()) << sin_encabezado.error;
+    EXPECT_EQ(logica::clave_encabezado_csv(sin_encabezado.tabla), "columna 1|columna 2|columna 3");
+    EXPECT_EQ(
+        muestras::leer_csv("02/01/2025;Pan;-3,50\n13/01/2025;Leche;-20\n").movimientos,
+        (Lista{mov("2025-01-02", "Pan", 3.5, "egreso"), mov("2025-01-13", "Leche", 20, "egreso")}));
+}
+
 TEST(ImportacionLectoresCsv, ClaveDelEncabezadoYMapeoGuardado) {
     auto a = logica::leer_tabla_csv("Fecha  Operación;CONCEPTO ;Importe\n1/1/2025;x;1\n");
     auto b = logica::leer_tabla_csv("\"fecha operacion\";Concepto;importe\n1/1/2025;x;1\n");
@@ -128,13 +149,19 @@ TEST(ImportacionLectoresCsv, ClaveDelEncabezadoYMapeoGuardado) {
 }
 
 TEST(ImportacionLectoresCsv, ArchivosYMapeosHostilesSeRechazanSinProponerNada) {
+    std::string muchas;
+    for (int i = 0; i < 20; ++i) {
+        muchas += "1/1/2025,a,1\n";
+    }
     const struct {
         const char* caso;
         std::string csv;
         const char* fragmento;
     } casos[] = {
         {"fila con más campos", "Fecha,Concepto,Importe\n1/1/2025,a,1\n2/1/2025,b,2,3\n",
-         "línea 3 del CSV tiene más campos"},
+         "línea 3 del CSV tiene 4 campos y el encabezado 3"},
+        {"fila larga tras muchas buenas", "Fecha,Concepto,Importe\n" + muchas + "2/1/2025,b,2,3\n",
+         "línea 22 del CSV tiene más campos que el encabezado (3)"},
         {"fila con menos campos", "Fecha,Concepto,Importe\r\n1/1/2025,a\r\n",
          "2 campos y el encabezado 3"},
         {"comillas sin cerrar", "Fecha,Concepto,Importe\n1/1/2025,\"a,1\n",

@@ -35,16 +35,9 @@ GVariant* hay_anfitrion(GDBusConnection*, const gchar*, const gchar*, const gcha
 
 }  // namespace
 
-VigilanteFalso::VigilanteFalso() {
-    hilo_ = std::thread([this] { correr(); });
-    std::unique_lock<std::mutex> cerrado(cerrojo_);
-    listo_.wait(cerrado, [this] { return en_marcha_; });
-}
-
-VigilanteFalso::~VigilanteFalso() {
-    g_main_loop_quit(bucle_);
-    hilo_.join();
-}
+VigilanteFalso::VigilanteFalso()
+    : servicio_("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", XML_VIGILANTE,
+                GDBusInterfaceVTable{llamada, hay_anfitrion, nullptr, {}}, this) {}
 
 std::string VigilanteFalso::registrado() {
     std::lock_guard<std::mutex> cerrado(cerrojo_);
@@ -62,40 +55,6 @@ void VigilanteFalso::llamada(GDBusConnection*, const gchar*, const gchar*, const
         yo->registrado_ = servicio;
     }
     g_dbus_method_invocation_return_value(inv, nullptr);
-}
-
-void VigilanteFalso::correr() {
-    GMainContext* contexto = g_main_context_new();
-    g_main_context_push_thread_default(contexto);
-    bucle_ = g_main_loop_new(contexto, false);
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML_VIGILANTE, nullptr);
-    GDBusInterfaceVTable tabla{llamada, hay_anfitrion, nullptr, {}};
-    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", nodo->interfaces[0], &tabla,
-                                      this, nullptr, nullptr);
-    GVariant* r = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE,
-        -1, nullptr, nullptr);
-    if (r) {
-        g_variant_unref(r);
-    }
-    {
-        std::lock_guard<std::mutex> cerrado(cerrojo_);
-        en_marcha_ = true;
-    }
-    listo_.notify_all();
-    g_main_loop_run(bucle_);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-    g_dbus_node_info_unref(nodo);
-    g_main_loop_unref(bucle_);
-    g_main_context_pop_thread_default(contexto);
-    g_main_context_unref(contexto);
 }
 
 XvfbPropio::XvfbPropio() {

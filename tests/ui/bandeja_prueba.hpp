@@ -6,13 +6,12 @@
 #include <gio/gio.h>
 #include <sys/types.h>
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "ui/interfaz.hpp"
+#include "ui/servicio_falso.hpp"
 
 namespace prueba {
 
@@ -20,20 +19,15 @@ namespace prueba {
 class VigilanteFalso {
   public:
     VigilanteFalso();
-    ~VigilanteFalso();
     // The service name the icon registered ("" before it did).
     std::string registrado();
 
   private:
-    void correr();
     static void llamada(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                         GVariant* parametros, GDBusMethodInvocation* inv, gpointer datos);
-    std::thread hilo_;
-    GMainLoop* bucle_ = nullptr;
     std::mutex cerrojo_;
-    std::condition_variable listo_;
-    bool en_marcha_ = false;
     std::string registrado_;
+    ServicioFalso servicio_;  // last: it serves the members above
 };
 
 // An Xvfb server of the test's own, ended with it.

@@ -80,7 +80,7 @@ class BandejaXFalsa {
 
     std::vector<std::uint32_t> propiedad32(xcb_window_t ventana, const char* nombre) {
         auto* r = xcb_get_property_reply(
-            x_, xcb_get_property(x_, 0, ventana, atomo(x_, nombre), XCB_ATOM_ANY, 0, 16), nullptr);
+            x_, xcb_get_property(x_, 0, ventana, atomo(x_, nombre), XCB_ATOM_ANY, 0, 32), nullptr);
         const auto* datos = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
         std::vector<std::uint32_t> valores(datos, datos + xcb_get_property_value_length(r) / 4);
         std::free(r);
@@ -195,6 +195,12 @@ TEST_F(BandejaXembed, SeAcoplaSeDibujaYAtiendeLosClics) {
     ASSERT_NE(icono, 0u);
     EXPECT_EQ(bandeja.propiedad32(icono, "_XEMBED_INFO"), (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(bandeja.texto(icono, bandeja.atomo_de("_NET_WM_NAME")), "Fondara Personales");
+    // A minimum size, which GTK trays give the icon (one pixel wide without it).
+    const auto medidas = bandeja.propiedad32(icono, "WM_NORMAL_HINTS");
+    ASSERT_EQ(medidas.size(), 18u);
+    EXPECT_EQ(medidas[0] & 16u, 16u);
+    EXPECT_EQ(medidas[5], 22u);
+    EXPECT_EQ(medidas[6], 22u);
     // The disc, scaled to the tray's 32 x 32, below the "$".
     EXPECT_TRUE(esperar([&] { return bandeja.pixel(16, 25) == 0x3B82F6; }))
         << std::hex << bandeja.pixel(16, 25);

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 #include <libnotify/notify.h>
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "ui/interfaz.hpp"
+#include "ui/servicio_falso.hpp"
 
 namespace prueba {
 namespace {
@@ -19,15 +18,6 @@ namespace {
 // to show and refuses a notification titled "falla".
 class ServidorFalso {
   public:
-    ServidorFalso() {
-        hilo_ = std::thread([this] { correr(); });
-        std::unique_lock<std::mutex> cerrado(cerrojo_);
-        listo_.wait(cerrado, [this] { return nombre_propio_; });
-    }
-    ~ServidorFalso() {
-        g_main_loop_quit(bucle_);
-        hilo_.join();
-    }
     std::vector<std::pair<std::string, std::string>> recibidos() {
         std::lock_guard<std::mutex> cerrado(cerrojo_);
         return recibidos_;
@@ -75,46 +65,11 @@ class ServidorFalso {
         }
     }
 
-    void correr() {
-        GMainContext* contexto = g_main_context_new();
-        g_main_context_push_thread_default(contexto);
-        bucle_ = g_main_loop_new(contexto, false);
-        GDBusConnection* conexion = g_dbus_connection_new_for_address_sync(
-            g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        GDBusNodeInfo* nodo = g_dbus_node_info_new_for_xml(XML, nullptr);
-        GDBusInterfaceVTable tabla{llamada, nullptr, nullptr, {}};
-        g_dbus_connection_register_object(conexion, "/org/freedesktop/Notifications",
-                                          nodo->interfaces[0], &tabla, this, nullptr, nullptr);
-        GVariant* r = g_dbus_connection_call_sync(
-            conexion, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr,
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        if (r) {
-            g_variant_unref(r);
-        }
-        {
-            std::lock_guard<std::mutex> cerrado(cerrojo_);
-            nombre_propio_ = true;
-        }
-        listo_.notify_all();
-        g_main_loop_run(bucle_);
-        g_dbus_connection_close_sync(conexion, nullptr, nullptr);
-        g_object_unref(conexion);
-        g_dbus_node_info_unref(nodo);
-        g_main_loop_unref(bucle_);
-        g_main_context_pop_thread_default(contexto);
-        g_main_context_unref(contexto);
-    }
-
-    std::thread hilo_;
-    GMainLoop* bucle_ = nullptr;
     std::mutex cerrojo_;
-    std::condition_variable listo_;
-    bool nombre_propio_ = false;
     std::vector<std::pair<std::string, std::string>> recibidos_;
+    // Last: it serves the members above.
+    ServicioFalso servicio_{"org.freedesktop.Notifications", "/org/freedesktop/Notifications", XML,
+                            GDBusInterfaceVTable{llamada, nullptr, nullptr, {}}, this};
 };
 
 class Notificaciones : public Interfaz {

@@ -159,6 +159,32 @@ TEST_F(Ventana, TabLlevaALaVistaLoQueQuedaFuera) {
     EXPECT_TRUE(visible_en(perfil, app().shell.sidebar_canvas));
 }
 
+TEST_F(Ventana, UnControlMasAltoQueLaVistaNoSeMueveSiYaAsoma) {
+    nueva_cuenta("ana");
+    entrar("ana");
+    tamano(TAMANOS[1]);
+    const app::Shell& s = app().shell;
+    app::limpiar_frame();
+    tk::crear(s.frame, "frame", {"-height", 400, "-width", 10}).pack();
+    // A tall control that takes the focus, such as a chart's tabs, starting 400 pixels down.
+    tk::Widget alto = tk::crear(s.frame, "text", {"-height", 80, "-width", 20});
+    alto.pack();
+    tk::crear(s.frame, "frame", {"-height", 1000, "-width", 10}).pack();
+    tk::Widget campo = tk::crear(s.frame, "entry");
+    campo.pack();
+    procesar();
+    auto arriba = [&] { return s.contenido_canvas.llamar({"yview"}).elementos()[0].texto(); };
+    enfocar(alto);
+    EXPECT_EQ(arriba(), "0.0");
+    // Out of sight above the view: its top comes in.
+    enfocar(campo);
+    ASSERT_TRUE(visible_en(campo, s.contenido_canvas));
+    enfocar(alto);
+    EXPECT_GE(alto.winfo("rooty"), s.contenido_canvas.winfo("rooty"));
+    EXPECT_LT(alto.winfo("rooty"),
+              s.contenido_canvas.winfo("rooty") + s.contenido_canvas.winfo("height"));
+}
+
 TEST_F(Ventana, ElShellSeAlcanzaEnteroYSusBotonesQuedanAbajo) {
     nueva_cuenta("ana");
     entrar("ana");
