@@ -92,9 +92,7 @@ XvfbPropio::~XvfbPropio() {
 
 void BandejaEnBus::SetUp() {
     Interfaz::SetUp();
-    pantalla_tk_ = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus_);
+    bus_.emplace();
     // The tray's display; Tk keeps the one it opened.
     pantalla_bandeja_ = std::make_unique<XvfbPropio>();
     g_setenv("DISPLAY", pantalla_bandeja_->nombre().c_str(), true);
@@ -107,10 +105,8 @@ void BandejaEnBus::TearDown() {
     app::detener_bandeja();
     inicio_windows::fijar_carpeta_preferencias(std::nullopt);
     inicio_windows::fijar_carpeta_autostart(std::nullopt);
-    g_test_dbus_stop(bus_);
-    g_object_unref(bus_);
     pantalla_bandeja_.reset();
-    g_setenv("DISPLAY", pantalla_tk_.c_str(), true);
+    bus_.reset();
     Interfaz::TearDown();
 }
 

@@ -7,7 +7,9 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ui/interfaz.hpp"
@@ -57,8 +59,7 @@ class BandejaEnBus : public Interfaz {
     bool hay_entrada();
     std::string estado_ventana() { return tk().llamar({"wm", "state", "."}).texto(); }
 
-    GTestDBus* bus_ = nullptr;
-    std::string pantalla_tk_;
+    std::optional<BusPrivado> bus_;
     std::unique_ptr<XvfbPropio> pantalla_bandeja_;
 };
 

@@ -7,6 +7,7 @@
 #include <libnotify/notify.h>
 
 #include <mutex>
+#include <optional>
 
 #include "ui/interfaz.hpp"
 #include "ui/servicio_falso.hpp"
@@ -74,23 +75,15 @@ class ServidorFalso {
 
 class Notificaciones : public Interfaz {
   protected:
-    // A private bus of this test's own (GTestDBus clears DISPLAY and the bus address when it
-    // stops, so both are put back).
     void SetUp() override {
         Interfaz::SetUp();
-        pantalla_ = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
+        bus_.emplace();
     }
     void TearDown() override {
-        notify_uninit();
-        g_test_dbus_stop(bus_);
-        g_object_unref(bus_);
-        g_setenv("DISPLAY", pantalla_.c_str(), true);
+        bus_.reset();
         Interfaz::TearDown();
     }
-    GTestDBus* bus_ = nullptr;
-    std::string pantalla_;
+    std::optional<BusPrivado> bus_;
 };
 
 TEST_F(Notificaciones, LlegaAlServidorComoTextoLlano) {

@@ -12,6 +12,7 @@
 #include "logica/movimientos.hpp"
 #include "logica/pagos_recurrentes.hpp"
 #include "ui/interfaz.hpp"
+#include "ui/servicio_falso.hpp"
 
 namespace prueba {
 namespace {
@@ -26,8 +27,13 @@ class Recordatorios : public Interfaz {
   protected:
     void SetUp() override {
         Interfaz::SetUp();
+        bus_.emplace();
         cuenta_ = nueva_cuenta("ana");
         app().cuenta_recordatorios_id = cuenta_;
+    }
+    void TearDown() override {
+        bus_.reset();
+        Interfaz::TearDown();
     }
     // One check at that moment of March 2024; the boxes it showed.
     std::vector<tk::DialogoMostrado> revisar(unsigned dia, int hora, int minuto) {
@@ -44,6 +50,8 @@ class Recordatorios : public Interfaz {
         ASSERT_TRUE(logica::crear_pago_recurrente(cuenta, logica::leer_categorias(cuenta)[0].id,
                                                   nombre, cantidad, "egreso", "mensual", vence));
     }
+    // No notification server answers: every notice falls back to its box.
+    std::optional<BusPrivado> bus_;
     std::int64_t cuenta_ = 0;
     std::string salida_;
 };

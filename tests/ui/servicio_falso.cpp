@@ -1,6 +1,22 @@
 #include "ui/servicio_falso.hpp"
 
+#include <libnotify/notify.h>
+
 namespace prueba {
+
+BusPrivado::BusPrivado()
+    : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)),
+      pantalla_(g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "") {
+    g_test_dbus_up(bus_);
+}
+
+BusPrivado::~BusPrivado() {
+    // libnotify keeps its connection to the bus that is going away.
+    notify_uninit();
+    g_test_dbus_stop(bus_);
+    g_object_unref(bus_);
+    g_setenv("DISPLAY", pantalla_.c_str(), true);
+}
 
 ServicioFalso::ServicioFalso(std::string nombre, std::string ruta, const char* xml,
                              const GDBusInterfaceVTable& tabla, gpointer datos)

@@ -12,6 +12,23 @@
 
 namespace prueba {
 
+// A session bus of the test's own for as long as it lives, with no service that could be
+// started on demand: a notification server installed on the machine (dunst, for one) must not
+// answer a test that expects none. GTestDBus clears DISPLAY when it stops; it is put back.
+class BusPrivado {
+  public:
+    BusPrivado();
+    ~BusPrivado();
+    BusPrivado(const BusPrivado&) = delete;
+    BusPrivado& operator=(const BusPrivado&) = delete;
+
+    std::string direccion() const { return g_test_dbus_get_bus_address(bus_); }
+
+  private:
+    GTestDBus* bus_;
+    std::string pantalla_;
+};
+
 class ServicioFalso {
   public:
     // Returns once the name is ours.

@@ -174,6 +174,9 @@ TEST_F(Ventana, UnControlMasAltoQueLaVistaNoSeMueveSiYaAsoma) {
     campo.pack();
     procesar();
     auto arriba = [&] { return s.contenido_canvas.llamar({"yview"}).elementos()[0].texto(); };
+    // From the top, whatever the screen's own first focus did.
+    s.contenido_canvas.llamar({"yview", "moveto", 0});
+    procesar();
     enfocar(alto);
     EXPECT_EQ(arriba(), "0.0");
     // Out of sight above the view: its top comes in.
