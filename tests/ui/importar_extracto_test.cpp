@@ -100,7 +100,7 @@ TEST_F(ImportarExtracto, ElHistorialLaAbreYElMismoArchivoDosVecesNoImportaNada) 
     EXPECT_TRUE(celdas("fecha").empty());
     EXPECT_TRUE(
         muestra("0 filas, 0 marcadas para importar · 0 posibles duplicados · 3 ya "
-                "importados antes (se omitirán)"));
+                "importados o repetidos (se omitirán)"));
     pulsar_en("Importar");
     procesar();
     EXPECT_EQ(alerta(), "0 movimientos importados, 3 duplicados omitidos");
