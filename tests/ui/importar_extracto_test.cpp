@@ -134,6 +134,20 @@ TEST_F(ImportarExtracto, CsvConColumnasPosibleDuplicadoMarcadoYMapeoRecordado) {
         logica::mapeo_csv_recordado(cuenta_, logica::clave_encabezado_csv(tabla)).has_value());
 }
 
+TEST_F(ImportarExtracto, ElMapeoRecordadoSeUsaConLaMismaCabecera) {
+    const std::string csv = "Fecha,Concepto,Importe\n2025-01-02,Tarjeta,45.20\n";
+    logica::TablaCsv tabla = logica::leer_tabla_csv(csv).tabla;
+    logica::MapeoCsv mapeo = logica::proponer_mapeo_csv(tabla);
+    mapeo.signo_invertido = true;  // this card writes its expenses as positive amounts
+    ASSERT_TRUE(logica::recordar_mapeo_csv(cuenta_, logica::clave_encabezado_csv(tabla),
+                                           logica::mapeo_csv_a_texto(mapeo)));
+    abrir();
+    elegir({archivo("tarjeta.csv", csv)});
+    // Without the remembered sign a positive amount would be an income.
+    EXPECT_EQ(celdas("tipo"), (std::vector<std::string>{"egreso"}));
+    EXPECT_EQ(tk().llamar({"set", primero("Checkbutton").cget("-variable")}).texto(), "1");
+}
+
 TEST_F(ImportarExtracto, VariasFacturasALaVezYUnaPasadaAIngreso) {
     abrir();
     elegir(
