@@ -155,7 +155,7 @@ void pintar_resumen(Pantalla& p) {
     std::string texto =
         std::to_string(p.vista.filas.size()) + " filas, " + std::to_string(marcadas) +
         " marcadas para importar · " + std::to_string(posibles) + " posibles duplicados · " +
-        std::to_string(p.vista.duplicados_seguros) + " ya importados antes (se omitirán)";
+        std::to_string(p.vista.duplicados_seguros) + " ya importados o repetidos (se omitirán)";
     p.resumen.configurar({"-text", p.propuestas.empty() && p.vista.duplicados_seguros == 0
                                        ? "Elige uno o varios archivos para ver sus movimientos."
                                        : texto});

@@ -100,7 +100,7 @@ TEST_F(ImportarExtracto, ElHistorialLaAbreYElMismoArchivoDosVecesNoImportaNada) 
     EXPECT_TRUE(celdas("fecha").empty());
     EXPECT_TRUE(
         muestra("0 filas, 0 marcadas para importar · 0 posibles duplicados · 3 ya "
-                "importados antes (se omitirán)"));
+                "importados o repetidos (se omitirán)"));
     pulsar_en("Importar");
     procesar();
     EXPECT_EQ(alerta(), "0 movimientos importados, 3 duplicados omitidos");
@@ -132,6 +132,20 @@ TEST_F(ImportarExtracto, CsvConColumnasPosibleDuplicadoMarcadoYMapeoRecordado) {
     logica::TablaCsv tabla = logica::leer_tabla_csv(csv).tabla;
     EXPECT_TRUE(
         logica::mapeo_csv_recordado(cuenta_, logica::clave_encabezado_csv(tabla)).has_value());
+}
+
+TEST_F(ImportarExtracto, ElMapeoRecordadoSeUsaConLaMismaCabecera) {
+    const std::string csv = "Fecha,Concepto,Importe\n2025-01-02,Tarjeta,45.20\n";
+    logica::TablaCsv tabla = logica::leer_tabla_csv(csv).tabla;
+    logica::MapeoCsv mapeo = logica::proponer_mapeo_csv(tabla);
+    mapeo.signo_invertido = true;  // this card writes its expenses as positive amounts
+    ASSERT_TRUE(logica::recordar_mapeo_csv(cuenta_, logica::clave_encabezado_csv(tabla),
+                                           logica::mapeo_csv_a_texto(mapeo)));
+    abrir();
+    elegir({archivo("tarjeta.csv", csv)});
+    // Without the remembered sign a positive amount would be an income.
+    EXPECT_EQ(celdas("tipo"), (std::vector<std::string>{"egreso"}));
+    EXPECT_EQ(tk().llamar({"set", primero("Checkbutton").cget("-variable")}).texto(), "1");
 }
 
 TEST_F(ImportarExtracto, VariasFacturasALaVezYUnaPasadaAIngreso) {
