@@ -46,10 +46,11 @@ class Dialogos {
 class Interprete;
 
 // The real dialogs: tk_messageBox, tk_getOpenFile, tk_getSaveFile and a modal input dialog of
-// our own, all children of the main window.
+// our own, all children of the main window. Tk's own texts in them (buttons, the file
+// dialog's labels) are Spanish, as the rest of the program, whatever the system's language.
 class DialogosTk : public Dialogos {
   public:
-    explicit DialogosTk(Interprete& tk) : tk_(tk) {}
+    explicit DialogosTk(Interprete& tk);
 
     void info(const std::string& titulo, const std::string& texto) override;
     void advertencia(const std::string& titulo, const std::string& texto) override;

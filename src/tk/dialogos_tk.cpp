@@ -56,6 +56,10 @@ std::string DialogosTk::caja(const std::string& icono, const std::string& tipo,
         .texto();
 }
 
+DialogosTk::DialogosTk(Interprete& tk) : tk_(tk) {
+    tk_.llamar({"::msgcat::mclocale", "es"});
+}
+
 void DialogosTk::info(const std::string& titulo, const std::string& texto) {
     caja("info", "ok", titulo, texto);
 }

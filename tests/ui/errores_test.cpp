@@ -192,6 +192,19 @@ TEST_F(Errores, DialogoDeEntradaPropio) {
     EXPECT_TRUE(tk().ventana_principal_existe());
 }
 
+TEST_F(Errores, LasCajasDeTkHablanEspanol) {
+    tk::DialogosTk reales(tk());
+    std::vector<std::string> botones;
+    tk().despues(50, [this, &botones] {
+        for (const char* boton : {".__tk__messagebox.yes", ".__tk__messagebox.no"}) {
+            botones.push_back(tk().llamar({boton, "cget", "-text"}).texto());
+        }
+        tk().llamar({".__tk__messagebox.no", "invoke"});
+    });
+    EXPECT_FALSE(reales.si_no("Eliminar", "¿Seguro?"));
+    EXPECT_EQ(botones, (std::vector<std::string>{"Sí", "No"}));
+}
+
 TEST(LeerNumero, ComoLoLeeElDialogo) {
     EXPECT_EQ(tk::leer_numero(" 42 ", true), 42.0);
     EXPECT_EQ(tk::leer_numero("4.5", true), std::nullopt);
