@@ -24,7 +24,13 @@ void Interfaz::TearDown() {
 }
 
 void Interfaz::procesar() {
-    tk().procesar_pendientes();
+    // Tk's update also waits for the display server to hand back what it owes (a new field's
+    // mapping, and so the focus given to it), which a loaded machine can deliver late.
+    if (tk().ventana_principal_existe()) {
+        tk().llamar({"update"});
+    } else {
+        tk().procesar_pendientes();
+    }
 }
 
 tk::Widget Interfaz::buscar_texto(const tk::Widget& dentro, const std::string& buscado,
