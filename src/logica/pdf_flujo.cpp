@@ -1,13 +1,15 @@
 #include "logica/pdf_flujo.hpp"
 
+#include "logica/pdf_formador.hpp"
+
 #include <cairo-pdf.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace logica::pdf {
 namespace {
@@ -19,6 +21,8 @@ constexpr double ANCHO_UTIL = ANCHO_PAGINA - 2 * MARGEN;
 constexpr double RELLENO_H = 5;  // inside a cell, left and right
 constexpr double RELLENO_V = 3;  // inside a cell, above and below
 constexpr double REJILLA = 0.5;
+// A cell's text is cut beyond this, leaving room for the header row on a page.
+constexpr double ALTO_MAXIMO_CELDA = ALTO_PAGINA - 2 * MARGEN - 40;
 
 template <class T, void (*Liberar)(T*)>
 struct Borrar {
@@ -97,6 +101,16 @@ struct Documento::Impl {
     Fuente celda_negrita = fuente("DejaVu Sans Bold 8");
     double y = MARGEN;
     bool pagina_vacia = true;
+    std::unique_ptr<Formador> formador;
+    LoteGlifos glifos;  // table text of the current page, drawn when the page is done
+
+    // The grid of the table part on the current page, stroked when the page is done.
+    struct Rejilla {
+        double x0 = 0;
+        std::vector<double> anchos;
+        std::vector<double> ys;  // the top of the first row, then each row's bottom
+        Color color{};
+    } rejilla;
 
     explicit Impl(const std::filesystem::path& ruta)
         : superficie(cairo_pdf_surface_create(ruta.c_str(), ANCHO_PAGINA, ALTO_PAGINA)),
@@ -106,6 +120,7 @@ struct Documento::Impl {
         // Points as the unit everywhere: 10-point text is 10 units high.
         pango_cairo_context_set_resolution(contexto.get(), 72);
         layout.reset(pango_layout_new(contexto.get()));
+        formador = std::make_unique<Formador>(contexto.get());
     }
 
     void comprobar() {
@@ -118,7 +133,36 @@ struct Documento::Impl {
         }
     }
 
+    // Draws what a table left pending on the page: its text, then its grid over the fills.
+    void completar_tabla() {
+        glifos.dibujar(cr.get());
+        if (rejilla.ys.size() > 1) {
+            cairo_t* c = cr.get();
+            double x1 = rejilla.x0;
+            for (double a : rejilla.anchos) {
+                x1 += a;
+            }
+            for (double yl : rejilla.ys) {
+                cairo_move_to(c, rejilla.x0, yl);
+                cairo_line_to(c, x1, yl);
+            }
+            double x = rejilla.x0;
+            for (std::size_t i = 0; i <= rejilla.anchos.size(); ++i) {
+                cairo_move_to(c, x, rejilla.ys.front());
+                cairo_line_to(c, x, rejilla.ys.back());
+                if (i < rejilla.anchos.size()) {
+                    x += rejilla.anchos[i];
+                }
+            }
+            poner_color(c, rejilla.color);
+            cairo_set_line_width(c, REJILLA);
+            cairo_stroke(c);
+        }
+        rejilla.ys.clear();
+    }
+
     void nueva_pagina() {
+        completar_tabla();
         cairo_show_page(cr.get());
         y = MARGEN;
         pagina_vacia = true;
@@ -178,17 +222,11 @@ struct Documento::Impl {
                                         const std::vector<std::vector<std::string>>& filas) {
         std::size_t n = encabezado.size();
         std::vector<double> natural(n, 0);
-        // Many cells repeat (kinds, amounts): each distinct text is measured once.
-        std::unordered_map<std::string_view, double> medidos;
         auto medir = [&](const std::string& texto, const Fuente& f) {
-            auto [it, nuevo] = medidos.try_emplace(texto, 0.0);
-            if (nuevo) {
-                it->second = ancho(preparar(texto, f, 0));
-            }
-            return it->second;
+            return formador->ancho_natural(texto, f.get()) / static_cast<double>(PANGO_SCALE);
         };
         for (std::size_t c = 0; c < n; ++c) {
-            natural[c] = ancho(preparar(encabezado[c], celda_negrita, 0));
+            natural[c] = medir(encabezado[c], celda_negrita);
         }
         for (const auto& fila : filas) {
             for (std::size_t c = 0; c < n && c < fila.size(); ++c) {
@@ -236,43 +274,59 @@ struct Documento::Impl {
         return anchos;
     }
 
-    // One row: its height, then (when `y_fila` is given) its cells drawn there.
-    double fila(const std::vector<std::string>& celdas, const std::vector<double>& anchos,
-                double x0, const Fuente& f, Color fondo, Color texto, Color rejilla, bool pintar) {
-        double maximo = ALTO_PAGINA - 2 * MARGEN - 40;  // room for the header row on a page
-        double h = 0;
+    // A row's cells shaped for their columns, and the row's height.
+    struct FilaFormada {
+        std::vector<Formado> celdas;
+        double alto = 0;
+    };
+
+    FilaFormada formar_fila(const std::vector<std::string>& celdas,
+                            const std::vector<double>& anchos, const Fuente& f) {
+        static const std::string vacia;
+        FilaFormada fila;
+        fila.celdas.reserve(anchos.size());
+        int alto_texto = 0;
         for (std::size_t c = 0; c < anchos.size(); ++c) {
-            const std::string& t = c < celdas.size() ? celdas[c] : std::string();
-            h = std::max(h,
-                         alto(preparar(t, f, anchos[c] - 2 * RELLENO_H, PANGO_ALIGN_LEFT, maximo)));
+            const std::string& t = c < celdas.size() ? celdas[c] : vacia;
+            fila.celdas.push_back(
+                formador->en_ancho(t, f.get(), anchos[c] - 2 * RELLENO_H, ALTO_MAXIMO_CELDA));
+            alto_texto = std::max(alto_texto, fila.celdas.back()->alto);
         }
-        h += 2 * RELLENO_V;
-        if (!pintar) {
-            return h;
-        }
+        fila.alto = alto_texto / static_cast<double>(PANGO_SCALE) + 2 * RELLENO_V;
+        return fila;
+    }
+
+    // Draws a formed row at `y` on a `fondo` background (none for white) and moves below it.
+    void pintar_fila(const std::vector<std::string>& celdas, const FilaFormada& fila,
+                     const std::vector<double>& anchos, double x0, const Fuente& f,
+                     std::optional<Color> fondo, Color texto) {
         cairo_t* c_ = cr.get();
+        if (fondo) {
+            double total = 0;
+            for (double a : anchos) {
+                total += a;
+            }
+            poner_color(c_, *fondo);
+            cairo_rectangle(c_, x0, y, total, fila.alto);
+            cairo_fill(c_);
+        }
         double x = x0;
         for (std::size_t c = 0; c < anchos.size(); ++c) {
-            poner_color(c_, fondo);
-            cairo_rectangle(c_, x, y, anchos[c], h);
-            cairo_fill(c_);
-            const std::string& t = c < celdas.size() ? celdas[c] : std::string();
-            if (!t.empty()) {
-                dibujar(preparar(t, f, anchos[c] - 2 * RELLENO_H, PANGO_ALIGN_LEFT, maximo),
+            const TextoFormado& t = *fila.celdas[c];
+            if (t.necesita_pango && c < celdas.size()) {
+                dibujar(formador->disposicion(celdas[c], f.get(), anchos[c] - 2 * RELLENO_H,
+                                              ALTO_MAXIMO_CELDA),
                         x + RELLENO_H, y + RELLENO_V, texto);
+            } else {
+                glifos.agregar(t, x + RELLENO_H, y + RELLENO_V, texto);
             }
             x += anchos[c];
         }
-        poner_color(c_, rejilla);
-        cairo_set_line_width(c_, REJILLA);
-        x = x0;
-        for (double a : anchos) {
-            cairo_rectangle(c_, x, y, a, h);
-            x += a;
+        if (rejilla.ys.empty()) {
+            rejilla.ys.push_back(y);
         }
-        cairo_stroke(c_);
-        y += h;
-        return h;
+        y += fila.alto;
+        rejilla.ys.push_back(y);
     }
 };
 
@@ -326,34 +380,34 @@ void Documento::tabla(const std::vector<std::string>& encabezado,
         total += a;
     }
     double x0 = MARGEN + (ANCHO_UTIL - total) / 2;
-    const Color blanco{1, 1, 1}, negro{0, 0, 0};
+    d.rejilla = {x0, anchos, {}, estilo.rejilla};
+    const Color negro{0, 0, 0};
+    auto cabecera = d.formar_fila(encabezado, anchos, d.celda_negrita);
     auto poner_encabezado = [&] {
-        d.fila(encabezado, anchos, x0, d.celda_negrita, estilo.fondo_encabezado,
-               estilo.texto_encabezado, estilo.rejilla, true);
+        d.pintar_fila(encabezado, cabecera, anchos, x0, d.celda_negrita, estilo.fondo_encabezado,
+                      estilo.texto_encabezado);
     };
-    double alto_encabezado =
-        d.fila(encabezado, anchos, x0, d.celda_negrita, blanco, negro, estilo.rejilla, false);
-    double alto_primera =
-        filas.empty() ? 0
-                      : d.fila(filas[0], anchos, x0, d.celda, blanco, negro, estilo.rejilla, false);
+    Impl::FilaFormada primera =
+        filas.empty() ? Impl::FilaFormada{} : d.formar_fila(filas[0], anchos, d.celda);
     // The header never stands alone at the foot of a page.
-    d.reservar(alto_encabezado + alto_primera);
+    d.reservar(cabecera.alto + primera.alto);
     poner_encabezado();
     for (std::size_t i = 0; i < filas.size(); ++i) {
-        double h =
-            i == 0 ? alto_primera
-                   : d.fila(filas[i], anchos, x0, d.celda, blanco, negro, estilo.rejilla, false);
-        if (d.y + h > ALTO_PAGINA - MARGEN) {
+        auto fila = i == 0 ? std::move(primera) : d.formar_fila(filas[i], anchos, d.celda);
+        if (d.y + fila.alto > ALTO_PAGINA - MARGEN) {
             d.nueva_pagina();
             d.pagina_vacia = false;
             poner_encabezado();
         }
-        d.fila(filas[i], anchos, x0, d.celda, i % 2 == 0 ? blanco : estilo.fila_alterna, negro,
-               estilo.rejilla, true);
+        d.pintar_fila(filas[i], fila, anchos, x0, d.celda,
+                      i % 2 == 0 ? std::nullopt : std::optional<Color>(estilo.fila_alterna), negro);
     }
+    d.completar_tabla();
 }
 
 void Documento::terminar() {
+    impl_->completar_tabla();
+    impl_->formador.reset();
     impl_->layout.reset();
     impl_->contexto.reset();
     impl_->comprobar();

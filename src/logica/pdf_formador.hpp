@@ -1,0 +1,132 @@
+#pragma once
+// Text of table cells shaped once and drawn as plain glyph runs.
+//
+// A long table repeats the same few texts (kinds, names, amounts) and fills the rest with short
+// runs of digits and punctuation (ids, dates). Laying each cell out with a full pango layout,
+// and drawing each one as a separate text operation, made a report of 100,000 movements take
+// tens of seconds. Here:
+//   - a text is laid out by pango once and its glyphs are kept (a bounded cache);
+//   - a text made only of characters whose shaping is known not to depend on their neighbours
+//     in the font (checked once, pair by pair) is put together from each character's glyph,
+//     with no layout at all;
+//   - the glyphs of a whole page are drawn in one operation per font and colour.
+// The glyphs and positions are the ones pango's own renderer would draw.
+
+#include "logica/pdf_flujo.hpp"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <array>
+#include <bitset>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace logica::pdf {
+
+// A shared, counted reference to a cairo scaled font.
+class FuenteEscalada {
+  public:
+    FuenteEscalada() = default;
+    explicit FuenteEscalada(cairo_scaled_font_t* f) : f_(cairo_scaled_font_reference(f)) {}
+    FuenteEscalada(const FuenteEscalada& o) : FuenteEscalada(o.f_) {}
+    FuenteEscalada& operator=(FuenteEscalada o) {
+        std::swap(f_, o.f_);
+        return *this;
+    }
+    ~FuenteEscalada() { cairo_scaled_font_destroy(f_); }  // accepts null
+    cairo_scaled_font_t* get() const { return f_; }
+
+  private:
+    cairo_scaled_font_t* f_ = nullptr;
+};
+
+// A text shaped for drawing: its glyphs by font, placed from the top-left of its box.
+struct TextoFormado {
+    struct Tramo {
+        FuenteEscalada fuente;
+        std::vector<cairo_glyph_t> glifos;
+    };
+    std::vector<Tramo> tramos;
+    int ancho = 0;  // logical size, pango units
+    int alto = 0;
+    // Some character has no glyph in any font; pango draws a box for it, so the text is drawn
+    // through pango instead of from `tramos`.
+    bool necesita_pango = false;
+};
+using Formado = std::shared_ptr<const TextoFormado>;
+
+// The glyphs pango's own renderer draws for `l`, placed from the layout's top-left corner.
+TextoFormado glifos_de(PangoLayout* l);
+
+class Formador {
+  public:
+    // `contexto` must outlive the formador.
+    explicit Formador(PangoContext* contexto);
+    ~Formador();
+    Formador(const Formador&) = delete;
+    Formador& operator=(const Formador&) = delete;
+
+    // The width of `texto` in `fuente` on one line, pango units.
+    int ancho_natural(const std::string& texto, const PangoFontDescription* fuente);
+
+    // `texto` in `fuente` on one line.
+    Formado natural(const std::string& texto, const PangoFontDescription* fuente);
+
+    // `texto` in `fuente` within `ancho` points: the one-line form when it fits, otherwise
+    // wrapped at word or character boundaries and cut with an ellipsis beyond `alto_max` points.
+    Formado en_ancho(const std::string& texto, const PangoFontDescription* fuente, double ancho,
+                     double alto_max);
+
+    // Lays `texto` out as `en_ancho` does, for drawing it through pango.
+    PangoLayout* disposicion(const std::string& texto, const PangoFontDescription* fuente,
+                             double ancho, double alto_max);
+
+  private:
+    // What one font needs for the fast path: each simple character's glyph and advance, and
+    // which pairs of them shape exactly as the two glyphs side by side.
+    struct Alfabeto {
+        bool valido = false;
+        FuenteEscalada fuente;
+        std::array<cairo_glyph_t, 128> glifo{};
+        std::array<int, 128> avance{};
+        std::bitset<128 * 128> par;
+        std::bitset<128> simple;
+        int alto = 0;
+        int linea_base = 0;
+
+        // Whether `texto` can be put together from its characters' glyphs.
+        bool compone(std::string_view texto) const;
+    };
+
+    Formado de_alfabeto(std::string_view texto, const Alfabeto& a) const;
+    const Alfabeto& alfabeto(const PangoFontDescription* fuente);
+
+    PangoContext* contexto_;
+    struct BorrarObjeto {
+        void operator()(void* p) const { g_object_unref(p); }
+    };
+    std::unique_ptr<PangoLayout, BorrarObjeto> layout_;
+    std::unordered_map<const PangoFontDescription*, Alfabeto> alfabetos_;
+    std::unordered_map<std::string, Formado> cache_;
+};
+
+// Glyphs gathered over a page and drawn together, one cairo operation per font and colour.
+class LoteGlifos {
+  public:
+    void agregar(const TextoFormado& t, double x, double y, Color color);
+    void dibujar(cairo_t* cr);
+
+  private:
+    struct Grupo {
+        FuenteEscalada fuente;
+        Color color;
+        std::vector<cairo_glyph_t> glifos;
+    };
+    std::vector<Grupo> grupos_;
+};
+
+}  // namespace logica::pdf
