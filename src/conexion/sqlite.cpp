@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "conexion/rutas.hpp"
 
@@ -113,6 +114,7 @@ ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta) {
     sqlite3_busy_timeout(db_, kEsperaBloqueoMs);
     try {
         ejecutar_simple("PRAGMA foreign_keys = ON");
+        ejecutar_simple("PRAGMA cache_size = -32768");
     } catch (...) {
         close();
         throw;
@@ -191,12 +193,65 @@ std::string traducir_marcadores(std::string_view consulta) {
     return resultado;
 }
 
-CursorSQLite& CursorSQLite::execute(std::string_view consulta, const Parametros& parametros) {
+CursorSQLite::CursorSQLite(CursorSQLite&& otro) noexcept
+    : conexion_(otro.conexion_),
+      preparadas_(std::move(otro.preparadas_)),
+      sentencia_(std::exchange(otro.sentencia_, nullptr)),
+      siguiente_(std::move(otro.siguiente_)),
+      lastrowid_(otro.lastrowid_),
+      rowcount_(otro.rowcount_) {
+    otro.preparadas_.clear();
+}
+
+CursorSQLite& CursorSQLite::operator=(CursorSQLite&& otro) noexcept {
+    if (this != &otro) {
+        terminar_sentencia();
+        conexion_ = otro.conexion_;
+        preparadas_ = std::move(otro.preparadas_);
+        otro.preparadas_.clear();
+        sentencia_ = std::exchange(otro.sentencia_, nullptr);
+        siguiente_ = std::move(otro.siguiente_);
+        lastrowid_ = otro.lastrowid_;
+        rowcount_ = otro.rowcount_;
+    }
+    return *this;
+}
+
+void CursorSQLite::terminar_sentencia() {
+    if (sentencia_ != nullptr) {
+        sqlite3_reset(sentencia_);
+        sentencia_ = nullptr;
+    }
+}
+
+// The statement for `consulta`, prepared now or kept from an earlier run; null for a text with
+// nothing to run.
+sqlite3_stmt* CursorSQLite::preparar(sqlite3* db, std::string_view consulta) {
+    if (auto it = preparadas_.find(consulta); it != preparadas_.end()) {
+        return it->second.get();
+    }
+    std::string sql = traducir_marcadores(consulta);
+    sqlite3_stmt* crudo = nullptr;
+    int codigo = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &crudo, nullptr);
+    if (codigo != SQLITE_OK) {
+        lanzar(db, codigo);
+    }
+    if (crudo == nullptr) {
+        return nullptr;  // only blanks or comments
+    }
+    if (preparadas_.size() >= kMaximoPreparadas) {
+        preparadas_.clear();
+    }
+    preparadas_.emplace(std::string(consulta), Preparada(crudo));
+    return crudo;
+}
+
+CursorSQLite& CursorSQLite::ejecutar(std::string_view consulta, std::span<const Valor> parametros) {
     sqlite3* db = conexion_ != nullptr ? conexion_->db_ : nullptr;
     if (db == nullptr) {
         throw Error("Cannot operate on a closed database.");
     }
-    sentencia_.reset();
+    terminar_sentencia();
     siguiente_.reset();
     rowcount_ = -1;
 
@@ -206,16 +261,11 @@ CursorSQLite& CursorSQLite::execute(std::string_view consulta, const Parametros&
         conexion_->ejecutar_simple("BEGIN");
     }
 
-    std::string sql = traducir_marcadores(consulta);
-    sqlite3_stmt* crudo = nullptr;
-    int codigo = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &crudo, nullptr);
-    if (codigo != SQLITE_OK) {
-        lanzar(db, codigo);
-    }
-    sentencia_.reset(crudo);
+    sqlite3_stmt* crudo = preparar(db, consulta);
     if (crudo == nullptr) {
-        return *this;  // only blanks or comments
+        return *this;
     }
+    int codigo = SQLITE_OK;
     int esperados = sqlite3_bind_parameter_count(crudo);
     if (esperados != static_cast<int>(parametros.size())) {
         throw Error("Incorrect number of bindings supplied. The current statement uses " +
@@ -239,6 +289,7 @@ CursorSQLite& CursorSQLite::execute(std::string_view consulta, const Parametros&
             lanzar(db, codigo);
         }
     }
+    sentencia_ = crudo;
     avanzar();
     if (cambia) {
         rowcount_ = sqlite3_changes64(db);
@@ -250,20 +301,20 @@ CursorSQLite& CursorSQLite::execute(std::string_view consulta, const Parametros&
 }
 
 void CursorSQLite::avanzar() {
-    sqlite3_stmt* s = sentencia_.get();
+    sqlite3_stmt* s = sentencia_;
     siguiente_.reset();
     if (s == nullptr) {
         return;
     }
     int codigo = sqlite3_step(s);
     if (codigo == SQLITE_DONE) {
-        sentencia_.reset();
+        terminar_sentencia();
         return;
     }
     if (codigo != SQLITE_ROW) {
         sqlite3* db = sqlite3_db_handle(s);
         Error error(sqlite3_errmsg(db), codigo);
-        sentencia_.reset();
+        terminar_sentencia();
         throw error;
     }
     int columnas = sqlite3_column_count(s);
@@ -309,7 +360,7 @@ std::vector<Fila> CursorSQLite::fetchall() {
 }
 
 void CursorSQLite::close() {
-    sentencia_.reset();
+    terminar_sentencia();
     siguiente_.reset();
 }
 

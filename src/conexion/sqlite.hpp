@@ -13,12 +13,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -109,13 +112,15 @@ class CursorSQLite {
   public:
     explicit CursorSQLite(ConexionSQLite& conexion) : conexion_(&conexion) {}
     ~CursorSQLite() = default;
-    CursorSQLite(CursorSQLite&&) noexcept = default;
-    CursorSQLite& operator=(CursorSQLite&&) noexcept = default;
+    CursorSQLite(CursorSQLite&& otro) noexcept;
+    CursorSQLite& operator=(CursorSQLite&& otro) noexcept;
 
     // Runs one statement with its parameters; rows are then read with fetchone()/fetchall().
-    CursorSQLite& execute(std::string_view consulta, const Parametros& parametros = {});
+    CursorSQLite& execute(std::string_view consulta, const Parametros& parametros = {}) {
+        return ejecutar(consulta, parametros);
+    }
     CursorSQLite& execute(std::string_view consulta, std::initializer_list<Valor> parametros) {
-        return execute(consulta, Parametros(parametros));
+        return ejecutar(consulta, {parametros.begin(), parametros.size()});
     }
     std::optional<Fila> fetchone();
     std::vector<Fila> fetchall();
@@ -129,10 +134,29 @@ class CursorSQLite {
     struct Finalizar {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
     };
+    using Preparada = std::unique_ptr<sqlite3_stmt, Finalizar>;
+    // How many prepared statements a cursor keeps at most.
+    static constexpr std::size_t kMaximoPreparadas = 64;
+
+    // Statement texts as keys, looked up by the caller's text without copying it.
+    struct HashTexto {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+
+    CursorSQLite& ejecutar(std::string_view consulta, std::span<const Valor> parametros);
+    sqlite3_stmt* preparar(sqlite3* db, std::string_view consulta);
     void avanzar();
+    void terminar_sentencia();
 
     ConexionSQLite* conexion_;
-    std::unique_ptr<sqlite3_stmt, Finalizar> sentencia_;
+    // Statements this cursor prepared, by text, kept for the next run of the same text: a bulk
+    // load prepares its INSERT once instead of once a row. Each is reset when its run ends, so
+    // a kept statement holds no lock.
+    std::unordered_map<std::string, Preparada, HashTexto, std::equal_to<>> preparadas_;
+    sqlite3_stmt* sentencia_ = nullptr;  // the one running, owned by preparadas_
     std::optional<Fila> siguiente_;
     std::int64_t lastrowid_ = 0;
     std::int64_t rowcount_ = -1;

@@ -41,6 +41,10 @@ class Transaccion {
     CursorSQLite& execute(std::string_view consulta, const conexion::Parametros& parametros = {}) {
         return cursor_.execute(consulta, parametros);
     }
+    CursorSQLite& execute(std::string_view consulta,
+                          std::initializer_list<conexion::Valor> parametros) {
+        return cursor_.execute(consulta, parametros);
+    }
     void commit() { conexion_->commit(); }
     // Overwrites what this connection deletes or replaces, so an old value (a plain password)
     // cannot linger in the file's free space whatever the library's compiled-in default.

@@ -30,6 +30,13 @@ std::vector<Movimiento> leer_todos(CursorSQLite& cursor) {
     return movimientos;
 }
 
+// Every movement of the account in the order stored.
+void consultar_todos(CursorSQLite& cursor, std::int64_t cuenta_id) {
+    cursor.execute(std::string("SELECT ") + COLUMNAS_MOVIMIENTO +
+                       " FROM movimientos WHERE cuenta_id = %s ORDER BY id",
+                   {cuenta_id});
+}
+
 bool registrar(const char* accion, const char* tipo, double cantidad, std::int64_t cuenta_id,
                const std::string& nombre, const std::string& comentario,
                std::optional<std::int64_t> categoria_id, std::optional<std::int64_t> cartera_id) {
@@ -95,10 +102,16 @@ std::vector<Movimiento> leer_movimientos(std::int64_t cuenta_id, std::optional<s
 }
 
 std::vector<Movimiento> _leer_todos_movimientos(CursorSQLite& cursor, std::int64_t cuenta_id) {
-    cursor.execute(std::string("SELECT ") + COLUMNAS_MOVIMIENTO +
-                       " FROM movimientos WHERE cuenta_id = %s ORDER BY id",
-                   {cuenta_id});
+    consultar_todos(cursor, cuenta_id);
     return leer_todos(cursor);
+}
+
+void _recorrer_movimientos(CursorSQLite& cursor, std::int64_t cuenta_id,
+                           const std::function<void(const Movimiento&)>& visitar) {
+    consultar_todos(cursor, cuenta_id);
+    while (auto fila = cursor.fetchone()) {
+        visitar(movimiento_desde_fila(*fila));
+    }
 }
 
 std::vector<Movimiento> buscar_movimientos(std::int64_t cuenta_id, const std::string& texto,

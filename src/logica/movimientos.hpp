@@ -2,6 +2,7 @@
 // Ledger movements (income, expense, transfer) and balances.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ std::vector<Movimiento> leer_movimientos(std::int64_t cuenta_id,
 // reaches the caller.
 std::vector<Movimiento> _leer_todos_movimientos(conexion::CursorSQLite& cursor,
                                                 std::int64_t cuenta_id);
+// The same movements handed to `visitar` one at a time, as they are read.
+void _recorrer_movimientos(conexion::CursorSQLite& cursor, std::int64_t cuenta_id,
+                           const std::function<void(const Movimiento&)>& visitar);
 // Movements whose name, comment, kind or category name is LIKE "%texto%" (texto trimmed).
 std::vector<Movimiento> buscar_movimientos(std::int64_t cuenta_id, const std::string& texto,
                                            std::optional<std::int64_t> limite = std::nullopt,

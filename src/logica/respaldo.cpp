@@ -27,6 +27,9 @@ namespace logica {
 namespace {
 
 using json = nlohmann::ordered_json;
+// Files are read into a tree of sorted maps: the reader looks members up by name and never
+// needs their order, and an ordered object copies its members as it grows while parsing.
+using Leido = nlohmann::json;
 using Id = std::int64_t;
 
 // ---------------------------------------------------------------------------------------------
@@ -50,23 +53,74 @@ json opcional(const std::optional<T>& v) {
     return v ? json(*v) : json(nullptr);
 }
 
-// Every list of the account, read in one read transaction so that the file is one moment of
-// the store. A database error ends the export: a backup never leaves a list out silently.
-json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
-    c.execute("BEGIN");
-    json raiz = json::object();
-    raiz["cuenta_id"] = cuenta_id;
+// The backup's text, written member by member in exactly the form ordered_json::dump(2) gives
+// the whole document, without holding the whole document as a tree: for a large account the
+// tree of its movements cost more to build, copy and free than reading them did.
+class EscritorRespaldo {
+  public:
+    EscritorRespaldo() : texto_("{") {}
 
-    json& categorias = raiz["categorias"] = json::array();
-    for (const auto& cat : _leer_categorias(c, cuenta_id)) {
-        categorias.push_back({{"id", cat.id},
-                              {"nombre", cat.nombre},
-                              {"comentario", cat.comentario},
-                              {"cuenta_id", cat.cuenta_id}});
+    void miembro(std::string_view clave, const json& valor) {
+        abrir_miembro(clave);
+        anidar(valor, 2);
+    }
+    void abrir_lista(std::string_view clave) {
+        abrir_miembro(clave);
+        texto_ += '[';
+        elementos_ = 0;
+    }
+    void elemento(const json& valor) {
+        texto_ += elementos_++ == 0 ? "\n    " : ",\n    ";
+        anidar(valor, 4);
+    }
+    void cerrar_lista() { texto_ += elementos_ == 0 ? "]" : "\n  ]"; }
+    std::string terminar() {
+        texto_ += "\n}";
+        return std::move(texto_);
     }
 
-    json& movimientos = raiz["movimientos"] = json::array();
-    for (const auto& m : _leer_todos_movimientos(c, cuenta_id)) {
+  private:
+    void abrir_miembro(std::string_view clave) {
+        texto_ += miembros_++ == 0 ? "\n  \"" : ",\n  \"";
+        texto_ += clave;  // the file's own member names: nothing to escape
+        texto_ += "\": ";
+    }
+    // `valor` as dump(2) writes it at `sangria` spaces deep. Strings never hold a raw line
+    // break (it is written as \n), so every one in the text starts a line to indent.
+    void anidar(const json& valor, std::size_t sangria) {
+        std::string parte = valor.dump(2, ' ', false, json::error_handler_t::strict);
+        std::size_t desde = 0;
+        for (std::size_t salto; (salto = parte.find('\n', desde)) != std::string::npos;
+             desde = salto + 1) {
+            texto_.append(parte, desde, salto + 1 - desde);
+            texto_.append(sangria, ' ');
+        }
+        texto_.append(parte, desde);
+    }
+
+    std::string texto_;
+    int miembros_ = 0;
+    int elementos_ = 0;
+};
+
+// Every list of the account, read in one read transaction so that the file is one moment of
+// the store. A database error ends the export: a backup never leaves a list out silently.
+std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
+    c.execute("BEGIN");
+    EscritorRespaldo e;
+    e.miembro("cuenta_id", cuenta_id);
+
+    e.abrir_lista("categorias");
+    for (const auto& cat : _leer_categorias(c, cuenta_id)) {
+        e.elemento({{"id", cat.id},
+                    {"nombre", cat.nombre},
+                    {"comentario", cat.comentario},
+                    {"cuenta_id", cat.cuenta_id}});
+    }
+    e.cerrar_lista();
+
+    e.abrir_lista("movimientos");
+    _recorrer_movimientos(c, cuenta_id, [&](const Movimiento& m) {
         json fila = {{"id", m.id},
                      {"nombre", m.nombre},
                      {"comentario", m.comentario},
@@ -80,18 +134,20 @@ json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
         if (m.ticket_id) {
             fila["ticket_id"] = *m.ticket_id;
         }
-        movimientos.push_back(std::move(fila));
-    }
+        e.elemento(fila);
+    });
+    e.cerrar_lista();
 
-    json& carteras = raiz["carteras"] = json::array();
+    e.abrir_lista("carteras");
     c.execute(
         "SELECT id, nombre, tipo FROM carteras WHERE cuenta_id = %s AND activa = 1 "
         "ORDER BY id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        carteras.push_back(
+        e.elemento(
             {{"id", (*f)[0].entero()}, {"nombre", (*f)[1].texto()}, {"tipo", (*f)[2].texto()}});
     }
+    e.cerrar_lista();
 
     // Lots of every product, in the order they were taken in.
     std::map<Id, json> lotes;
@@ -106,10 +162,10 @@ json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
                          {"fecha_ingreso", (*f)[3].texto()},
                          {"costo", (*f)[4].nulo() ? json(nullptr) : json((*f)[4].real())}});
     }
-    json& productos = raiz["productos"] = json::array();
+    e.abrir_lista("productos");
     for (const auto& p : _leer_productos(c, cuenta_id)) {
         auto propios = lotes.find(p.id);
-        productos.push_back(
+        e.elemento(
             {{"id", p.id},
              {"nombre", p.nombre},
              {"codigo", p.codigo},
@@ -122,8 +178,9 @@ json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
              {"proveedor", p.proveedor},
              {"lotes", propios == lotes.end() ? json::array() : std::move(propios->second)}});
     }
+    e.cerrar_lista();
 
-    json& inventario = raiz["movimientos_inventario"] = json::array();
+    e.abrir_lista("movimientos_inventario");
     c.execute(
         "SELECT m.id, p.nombre, m.tipo, m.cantidad, m.precio_unitario, m.total, "
         "m.comentario, m.fecha, m.descuento, m.producto_id, m.unidad, m.ticket_id, "
@@ -150,51 +207,55 @@ json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
         if (!r[12].nulo()) {
             fila["costo_real"] = r[12].real();
         }
-        inventario.push_back(std::move(fila));
+        e.elemento(std::move(fila));
     }
+    e.cerrar_lista();
 
     // Budgets and recurring payments of a deleted category stay in the store but name a
     // category no backup carries; the file leaves them out so that it always reads back.
-    json& presupuestos = raiz["presupuestos"] = json::array();
+    e.abrir_lista("presupuestos");
     c.execute(
         "SELECT p.id, p.categoria_id, p.mes, p.monto FROM presupuestos p "
         "WHERE p.cuenta_id = %s AND EXISTS (SELECT 1 FROM categorias k "
         "WHERE k.id = p.categoria_id AND k.cuenta_id = p.cuenta_id) ORDER BY p.id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        presupuestos.push_back({{"id", (*f)[0].entero()},
-                                {"categoria_id", (*f)[1].entero()},
-                                {"mes", (*f)[2].texto()},
-                                {"monto", (*f)[3].real()}});
+        e.elemento({{"id", (*f)[0].entero()},
+                    {"categoria_id", (*f)[1].entero()},
+                    {"mes", (*f)[2].texto()},
+                    {"monto", (*f)[3].real()}});
     }
+    e.cerrar_lista();
 
-    json& metas = raiz["metas_ahorro"] = json::array();
+    e.abrir_lista("metas_ahorro");
     c.execute(
         "SELECT id, nombre, objetivo, fecha_objetivo, creada FROM metas_ahorro "
         "WHERE cuenta_id = %s ORDER BY id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        metas.push_back({{"id", (*f)[0].entero()},
-                         {"nombre", (*f)[1].texto()},
-                         {"objetivo", (*f)[2].real()},
-                         {"fecha_objetivo", opcional((*f)[3])},
-                         {"creada", (*f)[4].texto()}});
+        e.elemento({{"id", (*f)[0].entero()},
+                    {"nombre", (*f)[1].texto()},
+                    {"objetivo", (*f)[2].real()},
+                    {"fecha_objetivo", opcional((*f)[3])},
+                    {"creada", (*f)[4].texto()}});
     }
+    e.cerrar_lista();
 
-    json& aportes = raiz["aportes_meta"] = json::array();
+    e.abrir_lista("aportes_meta");
     c.execute(
         "SELECT id, meta_id, cantidad, fecha, tipo FROM aportes_meta WHERE cuenta_id = %s "
         "ORDER BY id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        aportes.push_back({{"id", (*f)[0].entero()},
-                           {"meta_id", (*f)[1].entero()},
-                           {"cantidad", (*f)[2].real()},
-                           {"fecha", (*f)[3].texto()},
-                           {"tipo", (*f)[4].texto()}});
+        e.elemento({{"id", (*f)[0].entero()},
+                    {"meta_id", (*f)[1].entero()},
+                    {"cantidad", (*f)[2].real()},
+                    {"fecha", (*f)[3].texto()},
+                    {"tipo", (*f)[4].texto()}});
     }
+    e.cerrar_lista();
 
-    json& pagos = raiz["pagos_recurrentes"] = json::array();
+    e.abrir_lista("pagos_recurrentes");
     c.execute(
         "SELECT p.id, p.categoria_id, p.nombre, p.cantidad, p.tipo, p.frecuencia, "
         "p.siguiente_fecha, p.dia_anclaje, p.cartera_id, p.activo "
@@ -216,19 +277,21 @@ json leer_cuenta(CursorSQLite& c, Id cuenta_id) {
         if (r[9].entero() == 0) {
             fila["activo"] = false;
         }
-        pagos.push_back(std::move(fila));
+        e.elemento(std::move(fila));
     }
+    e.cerrar_lista();
 
     // Only accounts that imported statements carry the member; other backups stay as before.
     auto referencias = _leer_referencias(c, cuenta_id);
     if (!referencias.empty()) {
-        json& lista = raiz["referencias_importadas"] = json::array();
+        e.abrir_lista("referencias_importadas");
         for (const auto& r : referencias) {
-            lista.push_back(
+            e.elemento(
                 {{"referencia", r.referencia}, {"movimiento_id", opcional(r.movimiento_id)}});
         }
+        e.cerrar_lista();
     }
-    return raiz;
+    return e.terminar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,12 +346,12 @@ void comprobar_profundidad(std::string_view texto) {
 }
 
 // A member; null counts as missing.
-const json* miembro(const json& registro, const char* clave) {
+const Leido* miembro(const Leido& registro, const char* clave) {
     auto it = registro.find(clave);
     return it == registro.end() || it->is_null() ? nullptr : &*it;
 }
 
-const json& objeto(const json& registro) {
+const Leido& objeto(const Leido& registro) {
     if (!registro.is_object()) {
         throw FalloRespaldo("El respaldo contiene un registro que no es un objeto.");
     }
@@ -296,8 +359,8 @@ const json& objeto(const json& registro) {
 }
 
 // Members read as text must be texts; a NUL inside one would cut it short in other programs.
-std::optional<std::string> texto(const json& registro, const char* clave, const char* error) {
-    const json* v = miembro(registro, clave);
+std::optional<std::string> texto(const Leido& registro, const char* clave, const char* error) {
+    const Leido* v = miembro(registro, clave);
     if (!v) {
         return std::nullopt;
     }
@@ -311,17 +374,17 @@ std::optional<std::string> texto(const json& registro, const char* clave, const 
     return s;
 }
 
-std::string texto_o(const json& registro, const char* clave, const char* error,
+std::string texto_o(const Leido& registro, const char* clave, const char* error,
                     std::string defecto = "") {
     return texto(registro, clave, error).value_or(std::move(defecto));
 }
 
-std::string nombre(const json& registro, const char* error) {
+std::string nombre(const Leido& registro, const char* error) {
     return conexion::recortar(texto_o(registro, "nombre", error));
 }
 
-std::optional<Id> entero(const json& registro, const char* clave, const char* error) {
-    const json* v = miembro(registro, clave);
+std::optional<Id> entero(const Leido& registro, const char* clave, const char* error) {
+    const Leido* v = miembro(registro, clave);
     if (!v) {
         return std::nullopt;
     }
@@ -333,8 +396,8 @@ std::optional<Id> entero(const json& registro, const char* clave, const char* er
     throw FalloRespaldo(error);
 }
 
-std::optional<double> numero(const json& registro, const char* clave, const char* error) {
-    const json* v = miembro(registro, clave);
+std::optional<double> numero(const Leido& registro, const char* clave, const char* error) {
+    const Leido* v = miembro(registro, clave);
     if (!v) {
         return std::nullopt;
     }
@@ -345,8 +408,8 @@ std::optional<double> numero(const json& registro, const char* clave, const char
 }
 
 // The amount rule over a member: a number or a numeric text above zero.
-std::optional<double> monto(const json& registro, const char* clave) {
-    const json* v = miembro(registro, clave);
+std::optional<double> monto(const Leido& registro, const char* clave) {
+    const Leido* v = miembro(registro, clave);
     MontoEntrada entrada;
     if (v && v->is_number()) {
         entrada = v->get<double>();
@@ -392,13 +455,13 @@ void fecha_extendida(const std::string& valor, const char* otra_forma) {
 
 class Importador {
   public:
-    Importador(CursorSQLite& c, Id cuenta_id, const json& datos)
+    Importador(CursorSQLite& c, Id cuenta_id, const Leido& datos)
         : c_(c), cuenta_(cuenta_id), datos_(datos) {}
 
     void correr() {
         borrar_planificacion();
         carteras();
-        const json* productos = miembro(datos_, "productos");
+        const Leido* productos = miembro(datos_, "productos");
         if (productos) {
             if (!productos->is_array()) {
                 throw FalloRespaldo(kInventarioInvalido);
@@ -423,9 +486,9 @@ class Importador {
     }
 
   private:
-    const json& lista(const char* clave) {
-        static const json vacia = json::array();
-        const json* v = miembro(datos_, clave);
+    const Leido& lista(const char* clave) {
+        static const Leido vacia = Leido::array();
+        const Leido* v = miembro(datos_, clave);
         return v ? *v : vacia;
     }
 
@@ -437,13 +500,13 @@ class Importador {
     }
 
     void carteras() {
-        const json* lista_carteras = miembro(datos_, "carteras");
+        const Leido* lista_carteras = miembro(datos_, "carteras");
         if (!lista_carteras) {
             defecto_ = _obtener_cartera_id(c_, cuenta_);
             return;
         }
         c_.execute("DELETE FROM carteras WHERE cuenta_id = %s", {cuenta_});
-        for (const json& r : *lista_carteras) {
+        for (const Leido& r : *lista_carteras) {
             objeto(r);
             std::string n = nombre(r, kCarteraInvalida);
             std::string tipo = texto_o(r, "tipo", kCarteraInvalida);
@@ -469,7 +532,7 @@ class Importador {
     }
 
     void categorias() {
-        for (const json& r : lista("categorias")) {
+        for (const Leido& r : lista("categorias")) {
             objeto(r);
             std::string n = nombre(r, kCategoriaSinNombre);
             if (n.empty()) {
@@ -484,7 +547,7 @@ class Importador {
     }
 
     void presupuestos() {
-        for (const json& r : lista("presupuestos")) {
+        for (const Leido& r : lista("presupuestos")) {
             objeto(r);
             auto categoria = mapeado(categorias_, entero(r, "categoria_id", kPresupuestoInvalido));
             auto cantidad = monto(r, "monto");
@@ -500,7 +563,7 @@ class Importador {
     }
 
     void metas() {
-        for (const json& r : lista("metas_ahorro")) {
+        for (const Leido& r : lista("metas_ahorro")) {
             objeto(r);
             std::string n = nombre(r, kMetaInvalida);
             auto objetivo = monto(r, "objetivo");
@@ -527,7 +590,7 @@ class Importador {
     }
 
     void aportes() {
-        for (const json& r : lista("aportes_meta")) {
+        for (const Leido& r : lista("aportes_meta")) {
             objeto(r);
             auto meta = mapeado(metas_, entero(r, "meta_id", kAporteInvalido));
             auto cantidad = monto(r, "cantidad");
@@ -562,7 +625,7 @@ class Importador {
     }
 
     void pagos() {
-        for (const json& r : lista("pagos_recurrentes")) {
+        for (const Leido& r : lista("pagos_recurrentes")) {
             objeto(r);
             auto categoria = mapeado(categorias_, entero(r, "categoria_id", kPagoInvalido));
             auto cantidad = monto(r, "cantidad");
@@ -579,7 +642,7 @@ class Importador {
             }
             fecha_extendida(*siguiente, "La fecha de un pago recurrente no es valida.");
             Id dia;
-            const json* anclaje = miembro(r, "dia_anclaje");
+            const Leido* anclaje = miembro(r, "dia_anclaje");
             if (!anclaje) {
                 dia = std::stoi(siguiente->substr(8, 2));
             } else if (anclaje->is_number_integer() && !anclaje->is_number_unsigned() &&
@@ -593,7 +656,7 @@ class Importador {
             }
             auto cartera = mapeado(carteras_, entero(r, "cartera_id", kPagoInvalido));
             bool activo = true;
-            if (const json* a = miembro(r, "activo")) {
+            if (const Leido* a = miembro(r, "activo")) {
                 if (a->is_boolean()) {
                     activo = a->get<bool>();
                 } else if (a->is_number_integer() && (a->get<Id>() == 0 || a->get<Id>() == 1)) {
@@ -613,7 +676,7 @@ class Importador {
 
     void movimientos() {
         std::string ahora = ahora_texto();
-        for (const json& r : lista("movimientos")) {
+        for (const Leido& r : lista("movimientos")) {
             objeto(r);
             std::string n = nombre(r, kMovimientoInvalido);
             std::string tipo = texto_o(r, "tipo", kMovimientoInvalido);
@@ -655,12 +718,12 @@ class Importador {
     // without them clears the account's: the references it held named movements that are gone,
     // and the rows of a statement imported again are still offered as possible duplicates.
     void referencias() {
-        const json* lista_refs = miembro(datos_, "referencias_importadas");
+        const Leido* lista_refs = miembro(datos_, "referencias_importadas");
         if (lista_refs && !lista_refs->is_array()) {
             throw FalloRespaldo("Las referencias importadas del respaldo no son validas.");
         }
         std::vector<ReferenciaImportada> nuevas;
-        for (const json& r : lista_refs ? *lista_refs : lista("referencias_importadas")) {
+        for (const Leido& r : lista_refs ? *lista_refs : lista("referencias_importadas")) {
             objeto(r);
             auto ref = texto(r, "referencia", kReferenciaInvalida);
             if (!ref || ref->empty()) {
@@ -672,8 +735,8 @@ class Importador {
         _reemplazar_referencias(c_, cuenta_, nuevas);
     }
 
-    void cargar_productos(const json& lista_productos) {
-        for (const json& r : lista_productos) {
+    void cargar_productos(const Leido& lista_productos) {
+        for (const Leido& r : lista_productos) {
             objeto(r);
             std::string n = nombre(r, kProductoInvalido);
             auto precio = numero(r, "precio_venta", kProductoInvalido);
@@ -700,9 +763,9 @@ class Importador {
 
     // The product's lots as written; a file without them gets one lot holding the stock, as
     // the store's own upgrade does for products older than lots.
-    void cargar_lotes(const json& producto, Id producto_id, double stock,
+    void cargar_lotes(const Leido& producto, Id producto_id, double stock,
                       const std::optional<std::string>& caducidad, double costo) {
-        const json* lotes = miembro(producto, "lotes");
+        const Leido* lotes = miembro(producto, "lotes");
         if (!lotes) {
             if (stock > 0) {
                 c_.execute(
@@ -715,7 +778,7 @@ class Importador {
         if (!lotes->is_array()) {
             throw FalloRespaldo(kProductoInvalido);
         }
-        for (const json& l : *lotes) {
+        for (const Leido& l : *lotes) {
             if (!l.is_object()) {
                 throw FalloRespaldo(kProductoInvalido);
             }
@@ -734,7 +797,7 @@ class Importador {
     }
 
     void movimientos_inventario() {
-        const json* lista_inv = miembro(datos_, "movimientos_inventario");
+        const Leido* lista_inv = miembro(datos_, "movimientos_inventario");
         if (!lista_inv) {
             return;
         }
@@ -743,12 +806,12 @@ class Importador {
         }
         // A movement without a known product id finds the file's first product of its name.
         std::map<std::string, std::optional<Id>> por_nombre;
-        for (const json& p : lista("productos")) {
+        for (const Leido& p : lista("productos")) {
             if (auto n = texto(p, "nombre", kProductoInvalido)) {
                 por_nombre.try_emplace(*n, entero(p, "id", kProductoInvalido));
             }
         }
-        for (const json& r : *lista_inv) {
+        for (const Leido& r : *lista_inv) {
             objeto(r);
             auto producto = mapeado(productos_, entero(r, "producto_id", kMovInventarioInvalido));
             if (!producto) {
@@ -778,13 +841,13 @@ class Importador {
 
     CursorSQLite& c_;
     Id cuenta_;
-    const json& datos_;
+    const Leido& datos_;
     std::optional<Id> defecto_;
     Mapa carteras_, categorias_, metas_, productos_, movimientos_;
 };
 
 // Checks of the file's shape that come before anything is changed.
-void comprobar_forma(const json& datos) {
+void comprobar_forma(const Leido& datos) {
     if (!datos.is_object()) {
         throw FalloRespaldo("El respaldo debe ser un objeto JSON.");
     }
@@ -794,7 +857,7 @@ void comprobar_forma(const json& datos) {
         !movimientos->is_array()) {
         throw FalloRespaldo("El respaldo no contiene categorias y movimientos validos.");
     }
-    const json* carteras = miembro(datos, "carteras");
+    const Leido* carteras = miembro(datos, "carteras");
     if (carteras && !carteras->is_array()) {
         throw FalloRespaldo("Las carteras del respaldo no son validas.");
     }
@@ -832,8 +895,7 @@ std::optional<std::string> exportar_backup(Id cuenta_id,
         std::string contenido;
         {
             Transaccion t;
-            contenido = leer_cuenta(t.cursor(), cuenta_id)
-                            .dump(2, ' ', false, json::error_handler_t::strict);
+            contenido = escribir_cuenta(t.cursor(), cuenta_id);
         }
         escribir_archivo_completo(destino, contenido);
         return destino.string();
@@ -882,7 +944,7 @@ bool importar_backup(Id cuenta_id, const std::filesystem::path& ruta) {
 bool _importar_respaldo(Id cuenta_id, std::string_view contenido) {
     try {
         comprobar_profundidad(contenido);
-        json datos = json::parse(contenido);
+        Leido datos = Leido::parse(contenido);
         comprobar_forma(datos);
         Transaccion t;
         t.execute("BEGIN IMMEDIATE");

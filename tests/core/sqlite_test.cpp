@@ -78,4 +78,41 @@ TEST_F(Sqlite, FilasSeLeenPorPosicionConNulos) {
     EXPECT_FALSE(cur.fetchone());
 }
 
+// A cursor keeps the statements it prepared and runs them again: each run starts afresh with
+// its own parameters, a run left half-read holds no lock, and a changed table is seen.
+TEST_F(Sqlite, SentenciasGuardadasSeRepitenSinArrastrarNada) {
+    auto con = abrir();
+    auto cur = con->cursor();
+    cur.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    for (int i = 1; i <= 3; ++i) {
+        cur.execute("INSERT INTO t (id, v) VALUES (%s, %s)", {i, "v" + std::to_string(i)});
+        EXPECT_EQ(cur.lastrowid(), i);
+    }
+    con->commit();
+    const char* mayores = "SELECT id FROM t WHERE id > %s ORDER BY id";
+    EXPECT_EQ(cur.execute(mayores, {1}).fetchall().size(), 2u);
+    EXPECT_EQ(cur.execute(mayores, {2}).fetchall().size(), 1u);
+
+    // Left after its first row, then run again: from the first row.
+    EXPECT_EQ((*cur.execute(mayores, {0}).fetchone())[0].entero(), 1);
+    EXPECT_EQ((*cur.execute(mayores, {0}).fetchone())[0].entero(), 1);
+    cur.execute(mayores, {0});
+    cur.fetchone();
+    cur.execute("SELECT 1");  // the half-read run ends here and leaves no read lock behind
+    auto otra = abrir();
+    auto escritor = otra->cursor();
+    escritor.execute("INSERT INTO t (id, v) VALUES (4, 'v4')");
+    otra->commit();
+    EXPECT_EQ(cur.execute(mayores, {0}).fetchall().size(), 4u);
+
+    cur.execute("ALTER TABLE t ADD COLUMN w TEXT DEFAULT 'w'");
+    auto fila = cur.execute("SELECT * FROM t WHERE id = %s", {1}).fetchone();
+    ASSERT_TRUE(fila);
+    EXPECT_EQ(fila->size(), 3u);
+
+    // A moved cursor keeps working, the moved-from one is never used again.
+    auto movido = std::move(cur);
+    EXPECT_EQ(movido.execute(mayores, {3}).fetchall().size(), 1u);
+}
+
 }  // namespace
