@@ -45,21 +45,31 @@ struct Pares {
     sqlite3* db;
     std::vector<std::unique_ptr<bench::Sentencia>> sentencias;
 
+    // A program case and its floor, a query that reads what the program reads.
     template <class F>
     void registrar(const std::string& nombre, F programa, const std::string& sql, Parametros p) {
+        auto* sentencia = preparar(sql);
+        registrar_con_suelo(nombre, programa, [sentencia, p](benchmark::State& estado) {
+            for (auto _ : estado) {
+                benchmark::DoNotOptimize(sentencia->correr(p));
+            }
+        });
+    }
+
+    // A program case and a floor of its own (a function of the benchmark's state).
+    template <class F, class S>
+    void registrar_con_suelo(const std::string& nombre, F programa, S suelo) {
         benchmark::RegisterBenchmark(nombre.c_str(), [programa](benchmark::State& estado) {
             for (auto _ : estado) {
                 benchmark::DoNotOptimize(programa());
             }
         })->Unit(benchmark::kMicrosecond);
-        auto* sentencia = sentencias.emplace_back(new bench::Sentencia(db, sql.c_str())).get();
-        benchmark::RegisterBenchmark((nombre + kSufijoSuelo).c_str(),
-                                     [sentencia, p](benchmark::State& estado) {
-                                         for (auto _ : estado) {
-                                             benchmark::DoNotOptimize(sentencia->correr(p));
-                                         }
-                                     })
+        benchmark::RegisterBenchmark((nombre + kSufijoSuelo).c_str(), suelo)
             ->Unit(benchmark::kMicrosecond);
+    }
+
+    bench::Sentencia* preparar(const std::string& sql) {
+        return sentencias.emplace_back(new bench::Sentencia(db, sql.c_str())).get();
     }
 };
 
@@ -134,8 +144,8 @@ void registrar_config_grande(const bench::Instalacion& inst) {
 }
 
 // The documents of a whole account (goals: backup out in 1 s, back in within 2 s, the PDF
-// within 3 s, the workbook within 2 s). Their floor is reading every movement of the account,
-// the largest part of what each writes; the rest is building and writing the file.
+// within 3 s, the workbook within 2 s). The writers' floor is reading every movement of the
+// account, the largest part of what each writes; the rest is building and writing the file.
 void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
     const std::int64_t cuenta = inst.cuenta;
     const auto respaldo = inst.base / "respaldo.json";
@@ -150,14 +160,30 @@ void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
         destino = t.cursor().lastrowid();
         t.commit();
     }
-    pares.registrar("importar_backup",
-                    [=] {
-                        if (!std::filesystem::exists(respaldo)) {
-                            logica::exportar_backup(cuenta, respaldo);
-                        }
-                        return logica::importar_backup(destino, respaldo);
-                    },
-                    todos, {cuenta});
+    // The file to import is written before any timing starts. The import's floor is SQLite
+    // itself inserting the same movements into another account in one INSERT ... SELECT
+    // (rolled back untimed): what every index of the table costs to keep, which no import can
+    // avoid.
+    logica::exportar_backup(cuenta, respaldo);
+    auto* copiar = pares.preparar(
+        "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, "
+        "fecha, ticket_id, cartera_id, cartera_destino_id) SELECT nombre, comentario, cantidad, "
+        "tipo, categoria_id, ?, fecha, ticket_id, cartera_id, cartera_destino_id FROM movimientos "
+        "WHERE cuenta_id = ? ORDER BY id");
+    sqlite3* db = pares.db;
+    pares.registrar_con_suelo(
+        "importar_backup", [=] { return logica::importar_backup(destino, respaldo); },
+        [=](benchmark::State& estado) {
+            for (auto _ : estado) {
+                estado.PauseTiming();
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                estado.ResumeTiming();
+                copiar->correr({destino, cuenta});
+                estado.PauseTiming();
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                estado.ResumeTiming();
+            }
+        });
     pares.registrar("exportar_reporte_pdf",
                     [=] { return logica::exportar_reporte_pdf(cuenta, inst.base / "reporte.pdf"); },
                     todos, {cuenta});

@@ -58,7 +58,11 @@ json opcional(const std::optional<T>& v) {
 // tree of its movements cost more to build, copy and free than reading them did.
 class EscritorRespaldo {
   public:
-    EscritorRespaldo() : texto_("{") {}
+    // `previsto`: about how long the text will be, so that it is not copied as it grows.
+    explicit EscritorRespaldo(std::size_t previsto) {
+        texto_.reserve(previsto);
+        texto_ = "{";
+    }
 
     void miembro(std::string_view clave, const json& valor) {
         abrir_miembro(clave);
@@ -107,7 +111,10 @@ class EscritorRespaldo {
 // the store. A database error ends the export: a backup never leaves a list out silently.
 std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
     c.execute("BEGIN");
-    EscritorRespaldo e;
+    // A movement takes about 300 bytes of the file; the other lists are small beside them.
+    auto cuantos =
+        c.execute("SELECT COUNT(*) FROM movimientos WHERE cuenta_id = %s", {cuenta_id}).fetchone();
+    EscritorRespaldo e(static_cast<std::size_t>((*cuantos)[0].entero()) * 320 + 64 * 1024);
     e.miembro("cuenta_id", cuenta_id);
 
     e.abrir_lista("categorias");
