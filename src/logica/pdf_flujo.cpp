@@ -187,7 +187,7 @@ struct Documento::Impl {
         pango_layout_set_alignment(l, alineacion);
         pango_layout_set_height(l, alto_max > 0 ? static_cast<int>(alto_max * PANGO_SCALE) : -1);
         pango_layout_set_ellipsize(l, alto_max > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-        pango_layout_set_text(l, texto.data(), static_cast<int>(texto.size()));
+        poner_texto(l, texto);
         return l;
     }
 

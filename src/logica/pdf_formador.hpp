@@ -59,6 +59,10 @@ struct TextoFormado {
 };
 using Formado = std::shared_ptr<const TextoFormado>;
 
+// Puts `texto` in `l`. Unicode noncharacters (U+FFFE, U+FDD0, ...) pass pango but make cairo
+// refuse the whole document, so each becomes U+FFFD, the replacement character.
+void poner_texto(PangoLayout* l, std::string_view texto);
+
 // The glyphs pango's own renderer draws for `l`, placed from the layout's top-left corner.
 TextoFormado glifos_de(PangoLayout* l);
 

@@ -3,6 +3,10 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "documentos.hpp"
+
 namespace {
 
 using logica::pdf::Formado;
@@ -90,6 +94,37 @@ TEST_F(PdfFormador, TextoAnchoSeParteYCaracterSinGlifoLoDibujaPango) {
 
     EXPECT_FALSE(formador.natural("abc 123", fuente_)->necesita_pango);
     EXPECT_TRUE(formador.natural("a \xCD\xB8 b", fuente_)->necesita_pango);  // unassigned
+}
+
+// Noncharacters (here U+FFFF, U+FDD0 and U+10FFFF) are valid UTF-8 that cairo refuses; a
+// name holding one must not make the whole document fail.
+TEST(PdfTexto, NoCaracteresSalenComoCaracterDeReemplazo) {
+    auto ruta = std::filesystem::temp_directory_path() /
+                ("fondara-no-caracter-" + std::to_string(::getpid()) + ".pdf");
+    {
+        logica::pdf::Documento doc(ruta);
+        doc.parrafo(
+            "Cuenta: a\xEF\xBF\xBF"
+            "b");
+        doc.tabla({"Nombre"},
+                  {{"c\xEF\xB7\x90"
+                    "d"},
+                   {"e\xF4\x8F\xBF\xBF"
+                    "f"}},
+                  {.fondo_encabezado = logica::pdf::color("#243156"),
+                   .fila_alterna = logica::pdf::color("#F2F4FA")});
+        EXPECT_NO_THROW(doc.terminar());
+    }
+    std::string texto = prueba::texto_pdf(ruta);
+    std::filesystem::remove(ruta);
+    for (const char* esperado : {"a\xEF\xBF\xBD"
+                                 "b",
+                                 "c\xEF\xBF\xBD"
+                                 "d",
+                                 "e\xEF\xBF\xBD"
+                                 "f"}) {
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    }
 }
 
 }  // namespace
