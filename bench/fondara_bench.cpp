@@ -161,9 +161,9 @@ void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
         t.commit();
     }
     // The file to import is written before any timing starts. The import's floor is SQLite
-    // itself inserting the same movements into another account in one INSERT ... SELECT
-    // (rolled back untimed): what every index of the table costs to keep, which no import can
-    // avoid.
+    // itself inserting the same movements into another account in one INSERT ... SELECT, with
+    // the page cache the import uses (rolled back untimed): what every index of the table
+    // costs to keep, which no import can avoid.
     logica::exportar_backup(cuenta, respaldo);
     auto* copiar = pares.preparar(
         "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, "
@@ -176,11 +176,12 @@ void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
         [=](benchmark::State& estado) {
             for (auto _ : estado) {
                 estado.PauseTiming();
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "PRAGMA cache_size = -32768; BEGIN IMMEDIATE", nullptr, nullptr,
+                             nullptr);
                 estado.ResumeTiming();
                 copiar->correr({destino, cuenta});
                 estado.PauseTiming();
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "ROLLBACK; PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
                 estado.ResumeTiming();
             }
         });

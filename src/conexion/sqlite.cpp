@@ -114,7 +114,6 @@ ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta) {
     sqlite3_busy_timeout(db_, kEsperaBloqueoMs);
     try {
         ejecutar_simple("PRAGMA foreign_keys = ON");
-        ejecutar_simple("PRAGMA cache_size = -32768");
     } catch (...) {
         close();
         throw;

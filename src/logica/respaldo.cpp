@@ -954,6 +954,9 @@ bool _importar_respaldo(Id cuenta_id, std::string_view contenido) {
         Leido datos = Leido::parse(contenido);
         comprobar_forma(datos);
         Transaccion t;
+        // Every index of the movements is written row by row: a page cache large enough for
+        // the account's index pages keeps them from being written out and read back again.
+        t.execute("PRAGMA cache_size = -32768");
         t.execute("BEGIN IMMEDIATE");
         Importador(t.cursor(), cuenta_id, datos).correr();
         t.commit();
