@@ -116,9 +116,7 @@ struct Documento::Impl {
         : superficie(cairo_pdf_surface_create(ruta.c_str(), ANCHO_PAGINA, ALTO_PAGINA)),
           cr(cairo_create(superficie.get())) {
         comprobar();
-        contexto.reset(pango_cairo_create_context(cr.get()));
-        // Points as the unit everywhere: 10-point text is 10 units high.
-        pango_cairo_context_set_resolution(contexto.get(), 72);
+        contexto.reset(nuevo_contexto(cr.get()));
         layout.reset(pango_layout_new(contexto.get()));
         formador = std::make_unique<Formador>(contexto.get());
     }

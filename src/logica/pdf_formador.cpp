@@ -30,6 +30,16 @@ bool es_no_caracter(std::string_view c) {
 
 }  // namespace
 
+PangoContext* nuevo_contexto(cairo_t* cr) {
+    PangoContext* contexto = pango_cairo_create_context(cr);
+    pango_cairo_context_set_resolution(contexto, 72);
+    // At 72 units to the inch, rounding glyph positions to whole units would put each glyph up
+    // to half a point off its true advance: uneven spacing, and a position correction written
+    // into the file for nearly every glyph.
+    pango_context_set_round_glyph_positions(contexto, FALSE);
+    return contexto;
+}
+
 void poner_texto(PangoLayout* l, std::string_view texto) {
     // Every noncharacter's encoding starts with a byte of 0xEF or above.
     bool limpio = std::none_of(texto.begin(), texto.end(),

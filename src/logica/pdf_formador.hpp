@@ -59,6 +59,10 @@ struct TextoFormado {
 };
 using Formado = std::shared_ptr<const TextoFormado>;
 
+// A new pango context for text drawn on `cr` (the caller unrefs it): points as the unit, so
+// 10-point text is 10 units high, and glyphs at their true advances.
+PangoContext* nuevo_contexto(cairo_t* cr);
+
 // Puts `texto` in `l`. Unicode noncharacters (U+FFFE, U+FDD0, ...) pass pango but make cairo
 // refuse the whole document, so each becomes U+FFFD, the replacement character.
 void poner_texto(PangoLayout* l, std::string_view texto);

@@ -13,14 +13,13 @@ using logica::pdf::Formado;
 using logica::pdf::Formador;
 using logica::pdf::TextoFormado;
 
-// A pango context on a PDF surface that writes nowhere, as the documents use.
+// The documents' pango context, on a PDF surface that writes nowhere.
 class PdfFormador : public ::testing::Test {
   protected:
     void SetUp() override {
         superficie_ = cairo_pdf_surface_create(nullptr, 612, 792);
         cr_ = cairo_create(superficie_);
-        contexto_ = pango_cairo_create_context(cr_);
-        pango_cairo_context_set_resolution(contexto_, 72);
+        contexto_ = logica::pdf::nuevo_contexto(cr_);
         fuente_ = pango_font_description_from_string("DejaVu Sans 8");
         layout_ = pango_layout_new(contexto_);
     }
