@@ -67,8 +67,25 @@ class BandejaSni : public BandejaEnBus {
         int marca;  // -1 without a check mark
     };
     std::vector<Item> menu(const std::string& servicio) {
-        GVariant* r = llamar(servicio, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                             g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        // The menu's object is exported by libdbusmenu once its own bus request completes, which
+        // a loaded machine can put after the icon's registration; a host asks again later too.
+        GVariant* r = nullptr;
+        for (auto limite = Reloj::now() + std::chrono::seconds(5); !r;) {
+            GError* error = nullptr;
+            r = g_dbus_connection_call_sync(
+                cliente_, servicio.c_str(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), nullptr,
+                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+            if (!r && Reloj::now() > limite) {
+                ADD_FAILURE() << "GetLayout: " << error->message;
+                g_clear_error(&error);
+                return {};
+            }
+            g_clear_error(&error);
+            if (!r) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
         GVariant* raiz = g_variant_get_child_value(r, 1);
         GVariant* hijos = g_variant_get_child_value(raiz, 2);
         std::vector<Item> items;
