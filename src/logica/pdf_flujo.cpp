@@ -174,21 +174,6 @@ struct Documento::Impl {
         pagina_vacia = false;
     }
 
-    // The shared layout holding `texto` in `f`, wrapped at `ancho` points (no wrapping for
-    // ancho <= 0), cut with an ellipsis beyond `alto_max` points.
-    PangoLayout* preparar(const std::string& texto, const Fuente& f, double ancho,
-                          PangoAlignment alineacion = PANGO_ALIGN_LEFT, double alto_max = 0) {
-        PangoLayout* l = layout.get();
-        pango_layout_set_font_description(l, f.get());
-        pango_layout_set_width(l, ancho > 0 ? static_cast<int>(ancho * PANGO_SCALE) : -1);
-        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(l, alineacion);
-        pango_layout_set_height(l, alto_max > 0 ? static_cast<int>(alto_max * PANGO_SCALE) : -1);
-        pango_layout_set_ellipsize(l, alto_max > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-        poner_texto(l, texto);
-        return l;
-    }
-
     static double alto(PangoLayout* l) {
         PangoRectangle logico;
         pango_layout_get_extents(l, nullptr, &logico);
@@ -209,7 +194,8 @@ struct Documento::Impl {
     // A block of text across the page's width, followed by `despues` points of space.
     void bloque(const std::string& texto, const Fuente& f, PangoAlignment alineacion,
                 double despues) {
-        PangoLayout* l = preparar(texto, f, ANCHO_UTIL, alineacion, ALTO_PAGINA - 2 * MARGEN);
+        PangoLayout* l = disponer(layout.get(), texto, f.get(), ANCHO_UTIL,
+                                  ALTO_PAGINA - 2 * MARGEN, alineacion);
         double h = alto(l);
         reservar(h);
         dibujar(l, MARGEN, y);

@@ -64,17 +64,21 @@ Formador::Formador(PangoContext* contexto)
 
 Formador::~Formador() = default;
 
-PangoLayout* Formador::disposicion(const std::string& texto, const PangoFontDescription* fuente,
-                                   double ancho, double alto_max) {
-    PangoLayout* l = layout_.get();
+PangoLayout* disponer(PangoLayout* l, std::string_view texto, const PangoFontDescription* fuente,
+                      double ancho, double alto_max, PangoAlignment alineacion) {
     pango_layout_set_font_description(l, fuente);
     pango_layout_set_width(l, ancho > 0 ? static_cast<int>(ancho * PANGO_SCALE) : -1);
     pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(l, PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(l, alineacion);
     pango_layout_set_height(l, alto_max > 0 ? static_cast<int>(alto_max * PANGO_SCALE) : -1);
     pango_layout_set_ellipsize(l, alto_max > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     poner_texto(l, texto);
     return l;
+}
+
+PangoLayout* Formador::disposicion(const std::string& texto, const PangoFontDescription* fuente,
+                                   double ancho, double alto_max) {
+    return disponer(layout_.get(), texto, fuente, ancho, alto_max);
 }
 
 // Each run starts at its logical left edge on its line's baseline; each glyph is advanced by

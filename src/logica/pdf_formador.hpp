@@ -63,6 +63,12 @@ using Formado = std::shared_ptr<const TextoFormado>;
 // 10-point text is 10 units high, and glyphs at their true advances.
 PangoContext* nuevo_contexto(cairo_t* cr);
 
+// Sets `l` to hold `texto` in `fuente`, wrapped at word or character boundaries at `ancho`
+// points (none for ancho <= 0) and cut with an ellipsis beyond `alto_max` points (none for
+// alto_max <= 0). Returns `l`.
+PangoLayout* disponer(PangoLayout* l, std::string_view texto, const PangoFontDescription* fuente,
+                      double ancho, double alto_max, PangoAlignment alineacion = PANGO_ALIGN_LEFT);
+
 // Puts `texto` in `l`. Unicode noncharacters (U+FFFE, U+FDD0, ...) pass pango but make cairo
 // refuse the whole document, so each becomes U+FFFD, the replacement character.
 void poner_texto(PangoLayout* l, std::string_view texto);
