@@ -59,8 +59,7 @@ void poner_texto(PangoLayout* l, std::string_view texto) {
     pango_layout_set_text(l, texto.data(), static_cast<int>(texto.size()));
 }
 
-Formador::Formador(PangoContext* contexto)
-    : contexto_(contexto), layout_(pango_layout_new(contexto)) {}
+Formador::Formador(PangoContext* contexto) : layout_(pango_layout_new(contexto)) {}
 
 Formador::~Formador() = default;
 

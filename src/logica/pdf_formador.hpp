@@ -119,7 +119,6 @@ class Formador {
     Formado de_alfabeto(std::string_view texto, const Alfabeto& a) const;
     const Alfabeto& alfabeto(const PangoFontDescription* fuente);
 
-    PangoContext* contexto_;
     struct BorrarObjeto {
         void operator()(void* p) const { g_object_unref(p); }
     };
