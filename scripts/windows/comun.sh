@@ -17,6 +17,7 @@ configurar_autotools() {
     local dir=$1
     shift
     "$dir/configure" --host="$HOST" --build="$(gcc -dumpmachine)" --prefix="$P" \
+        --disable-dependency-tracking \
         CC="ccache $CC_WIN" CXX="ccache $CXX_WIN" \
         AR="$HOST-ar" RANLIB="$HOST-ranlib" STRIP="$HOST-strip" NM="$HOST-nm" \
         DLLTOOL="$HOST-dlltool" OBJDUMP="$HOST-objdump" WINDRES="$HOST-windres" RC="$HOST-windres" \
