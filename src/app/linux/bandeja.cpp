@@ -14,10 +14,9 @@
 #include "app/arranque.hpp"
 #include "app/bandeja_icono.hpp"
 #include "app/bandeja_menu.hpp"
-#include "app/bandeja_sni.hpp"
-#include "app/bandeja_xembed.hpp"
 #include "app/estado.hpp"
-#include "inicio_windows/autostart.hpp"
+#include "app/linux/bandeja_sni.hpp"
+#include "app/linux/bandeja_xembed.hpp"
 
 namespace app {
 namespace {
@@ -27,11 +26,6 @@ std::unique_ptr<Bandeja>& la_bandeja();
 
 // How long start-up waits for a host to show the icon.
 constexpr auto ESPERA_ARRANQUE = std::chrono::seconds(2);
-
-std::function<void(bool)>& configurar_inicio() {
-    static std::function<void(bool)> configurar = inicio_windows::configurar_inicio_windows;
-    return configurar;
-}
 
 // Whether a session bus is announced. Without one GLib would start a bus of its own through
 // dbus-launch, on which no desktop listens.
@@ -80,7 +74,7 @@ class Bandeja final : public DuenoIcono {
     void cambiar_inicio() override {
         const bool nuevo = !habilitado_;
         try {
-            configurar_inicio()(nuevo);
+            configurar_inicio_bandeja()(nuevo);
         } catch (const std::exception& error) {
             std::string texto =
                 std::string("No se pudo actualizar el inicio automatico.\n\n") + error.what();
@@ -220,25 +214,6 @@ void detener_bandeja() {
 
 bool bandeja_visible() {
     return la_bandeja() && la_bandeja()->visible();
-}
-
-void fijar_configurar_inicio(std::function<void(bool)> configurar) {
-    configurar_inicio() =
-        configurar ? std::move(configurar)
-                   : std::function<void(bool)>(inicio_windows::configurar_inicio_windows);
-}
-
-void manejar_minimizado() {
-    Estado& e = app();
-    if (e.tk->llamar({"wm", "state", "."}).texto() != "iconic" || !bandeja_visible()) {
-        return;
-    }
-    e.tk->al_quedar_libre([] {
-        if (app().tk->ventana_principal_existe() &&
-            app().tk->llamar({"wm", "state", "."}).texto() == "iconic") {
-            app().tk->llamar({"wm", "withdraw", "."});
-        }
-    });
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-#include "app/bandeja_sni.hpp"
+#include "app/linux/bandeja_sni.hpp"
 
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>

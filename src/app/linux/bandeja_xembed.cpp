@@ -1,4 +1,4 @@
-#include "app/bandeja_xembed.hpp"
+#include "app/linux/bandeja_xembed.hpp"
 
 #include <cairo-xcb.h>
 #include <glib-unix.h>

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "single_instance/candidatas.hpp"
+#include "single_instance/linux/x11.hpp"
 #include "single_instance/single_instance.hpp"
-#include "single_instance/x11.hpp"
 
 namespace single_instance {
 

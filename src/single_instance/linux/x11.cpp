@@ -1,4 +1,4 @@
-#include "single_instance/x11.hpp"
+#include "single_instance/linux/x11.hpp"
 
 #include <X11/Xutil.h>
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "inicio_windows/autostart.hpp"
+#include "inicio_windows/linux/entrada_desktop.hpp"
 
 namespace {
 
@@ -61,7 +62,10 @@ TEST_F(Preferencias, PrimerArranqueCreaLaEntradaYElArchivo) {
     std::string entrada = leer(base_ / "config" / "autostart" / "fondara-personales.desktop");
     EXPECT_NE(entrada.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(entrada.find("\nExec=" + iw::crear_comando_inicio() + "\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(base_ / "appdata" / "Fondara Personales" / "preferencias.tmp"));
+    // Nothing but the file itself is left in its folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(base_ / "appdata" / "Fondara Personales"),
+                            fs::directory_iterator()),
+              1);
 
     // Off removes the entry, also when it is already gone.
     iw::configurar_inicio_windows(false);

@@ -24,8 +24,8 @@
 #include <thread>
 
 #include "single_instance/descriptor.hpp"
+#include "single_instance/linux/x11.hpp"
 #include "single_instance/single_instance.hpp"
-#include "single_instance/x11.hpp"
 
 extern char** environ;
 

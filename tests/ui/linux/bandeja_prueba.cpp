@@ -1,4 +1,4 @@
-#include "ui/bandeja_prueba.hpp"
+#include "ui/linux/bandeja_prueba.hpp"
 
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +14,7 @@
 #include "app/bandeja.hpp"
 #include "app/estado.hpp"
 #include "inicio_windows/autostart.hpp"
+#include "inicio_windows/linux/entrada_desktop.hpp"
 #include "inicio_windows/preferencias.hpp"
 
 extern char** environ;

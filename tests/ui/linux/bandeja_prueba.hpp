@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ui/interfaz.hpp"
-#include "ui/servicio_falso.hpp"
+#include "ui/linux/servicio_falso.hpp"
 
 namespace prueba {
 

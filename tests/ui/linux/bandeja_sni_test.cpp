@@ -13,7 +13,7 @@
 #include "app/arranque.hpp"
 #include "app/bandeja.hpp"
 #include "app/estado.hpp"
-#include "ui/bandeja_prueba.hpp"
+#include "ui/linux/bandeja_prueba.hpp"
 
 namespace prueba {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "ui/interfaz.hpp"
-#include "ui/servicio_falso.hpp"
+#include "ui/linux/servicio_falso.hpp"
 
 namespace prueba {
 namespace {

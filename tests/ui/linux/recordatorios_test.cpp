@@ -12,7 +12,7 @@
 #include "logica/movimientos.hpp"
 #include "logica/pagos_recurrentes.hpp"
 #include "ui/interfaz.hpp"
-#include "ui/servicio_falso.hpp"
+#include "ui/linux/servicio_falso.hpp"
 
 namespace prueba {
 namespace {

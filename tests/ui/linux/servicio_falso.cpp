@@ -1,4 +1,4 @@
-#include "ui/servicio_falso.hpp"
+#include "ui/linux/servicio_falso.hpp"
 
 #include <libnotify/notify.h>
 
