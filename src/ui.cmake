@@ -1,7 +1,17 @@
 # Everything with a window: the Tk layer, the design system, the application and its tests.
 # Included from the top CMakeLists.txt.
 
-pkg_check_modules(TK REQUIRED IMPORTED_TARGET tk)
+if(WIN32)
+    # Tcl/Tk's own Windows build installs no pkg-config files: its headers and import libraries.
+    find_path(FONDARA_TK_INCLUDE tk.h REQUIRED)
+    find_library(FONDARA_TCL_LIB NAMES tcl86 tcl86t REQUIRED)
+    find_library(FONDARA_TK_LIB NAMES tk86 tk86t REQUIRED)
+    add_library(PkgConfig::TK INTERFACE IMPORTED)
+    target_include_directories(PkgConfig::TK INTERFACE ${FONDARA_TK_INCLUDE})
+    target_link_libraries(PkgConfig::TK INTERFACE ${FONDARA_TK_LIB} ${FONDARA_TCL_LIB})
+else()
+    pkg_check_modules(TK REQUIRED IMPORTED_TARGET tk)
+endif()
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # The desktop services of each system: src/app/linux (X11, D-Bus tray, libnotify) or
