@@ -49,6 +49,9 @@ struct LecturaImportacion {
     // Records that move no money (amount zero, or a CSV row with both amount cells empty),
     // left out of `movimientos`; the screen may mention them.
     std::size_t omitidos = 0;
+    // CSV: the file's lines after the last movement that were left out as totals or balances
+    // (no date, or a word where the date goes); the screen shows them as skipped.
+    std::vector<std::size_t> lineas_finales_omitidas;
 
     bool leida() const { return error.empty(); }
 };
@@ -81,6 +84,9 @@ struct TablaCsv {
     std::vector<std::string> encabezado;
     std::vector<std::vector<std::string>> filas;
     std::vector<std::size_t> lineas;  // the file's line number where each row starts
+    // Lines after the last row that hold no date and not as many fields as the header: the
+    // totals some banks write in fewer cells. They are no rows; the mapping step lists them.
+    std::vector<std::size_t> lineas_pie;
     char separador = ',';
 };
 
@@ -119,8 +125,15 @@ MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla);
 // The movements of the table under a mapping. Amounts are read with the decimal mark the whole
 // column shows ("1.234,56" or "1,234.56"); a lone mark before exactly three digits in a column
 // that shows nothing else is a thousands mark. Dates in the forms the whole column shows
-// ("2024-12-31", "20241231", "31/12/2024", "12-31-24", "31.12.2024", a time after them ignored).
+// ("2024-12-31", "20241231", "31/12/2024", "12-31-24", "31.12.2024", "05/ENE/2024", a time
+// after them ignored). Rows after the last dated one whose date cell is empty or holds a word
+// ("Totales", "Saldo final") are totals, left out and listed in `lineas_finales_omitidas`; any
+// other row without a valid date refuses the file.
 LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& mapeo);
+
+// What the screen says about `lineas_finales_omitidas`: "Líneas finales omitidas (totales o
+// saldos, sin fecha): 5, 6." ("" when there are none).
+std::string aviso_lineas_omitidas(const LecturaImportacion& lectura);
 
 // The header as a key for remembering a bank's mapping: each name trimmed, lower case, accents
 // folded, inner blanks collapsed, joined by "|". Two files of the same export give the same key.
