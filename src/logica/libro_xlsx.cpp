@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "logica/archivo_destino.hpp"
+#include "logica/caracteres.hpp"
 
 namespace logica {
 namespace {
@@ -93,7 +94,8 @@ void escribir_libro(const std::filesystem::path& destino, const std::vector<Hoja
                     error = worksheet_write_number(ws, row, c, *numero, nullptr);
                 } else if (const auto* texto = std::get_if<std::string>(&fila[col].valor)) {
                     // An empty text is still a text cell, as the data says.
-                    error = worksheet_write_string(ws, row, c, texto->c_str(), nullptr);
+                    error = worksheet_write_string(ws, row, c, caracteres_validos(*texto).c_str(),
+                                                   nullptr);
                 }
                 if (error != LXW_NO_ERROR) {
                     throw std::runtime_error(lxw_strerror(error));

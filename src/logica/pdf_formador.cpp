@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "logica/caracteres.hpp"
+
 namespace logica::pdf {
 namespace {
 
@@ -18,16 +20,6 @@ double puntos(int unidades) {
     return unidades / static_cast<double>(PANGO_SCALE);
 }
 
-bool es_no_caracter(std::string_view c) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
-    if (c.size() == 3) {
-        return b(0) == 0xEF && ((b(1) == 0xB7 && b(2) >= 0x90 && b(2) <= 0xAF) ||  // U+FDD0..FDEF
-                                (b(1) == 0xBF && b(2) >= 0xBE));                   // U+FFFE, FFFF
-    }
-    // U+1FFFE, U+1FFFF, ... U+10FFFF: the last two of every plane.
-    return c.size() == 4 && (b(1) & 0x0F) == 0x0F && b(2) == 0xBF && b(3) >= 0xBE;
-}
-
 }  // namespace
 
 PangoContext* nuevo_contexto(cairo_t* cr) {
@@ -41,22 +33,8 @@ PangoContext* nuevo_contexto(cairo_t* cr) {
 }
 
 void poner_texto(PangoLayout* l, std::string_view texto) {
-    // Every noncharacter's encoding starts with a byte of 0xEF or above.
-    bool limpio = std::none_of(texto.begin(), texto.end(),
-                               [](char c) { return static_cast<unsigned char>(c) >= 0xEF; });
-    std::string arreglado;
-    if (!limpio) {
-        arreglado.reserve(texto.size());
-        for (std::size_t i = 0; i < texto.size();) {
-            auto b = static_cast<unsigned char>(texto[i]);
-            std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            std::string_view c = texto.substr(i, n);
-            arreglado += es_no_caracter(c) ? std::string_view("\xEF\xBF\xBD") : c;
-            i += c.size();
-        }
-        texto = arreglado;
-    }
-    pango_layout_set_text(l, texto.data(), static_cast<int>(texto.size()));
+    const std::string limpio = caracteres_validos(texto);
+    pango_layout_set_text(l, limpio.data(), static_cast<int>(limpio.size()));
 }
 
 Formador::Formador(PangoContext* contexto) : layout_(pango_layout_new(contexto)) {}

@@ -70,7 +70,8 @@ PangoLayout* disponer(PangoLayout* l, std::string_view texto, const PangoFontDes
                       double ancho, double alto_max, PangoAlignment alineacion = PANGO_ALIGN_LEFT);
 
 // Puts `texto` in `l`. Unicode noncharacters (U+FFFE, U+FDD0, ...) pass pango but make cairo
-// refuse the whole document, so each becomes U+FFFD, the replacement character.
+// refuse the whole document, so each becomes U+FFFD, the replacement character, as do control
+// characters and bytes that are not UTF-8 (caracteres_validos).
 void poner_texto(PangoLayout* l, std::string_view texto);
 
 // The glyphs pango's own renderer draws for `l`, placed from the layout's top-left corner.
