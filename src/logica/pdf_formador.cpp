@@ -54,8 +54,8 @@ PangoLayout* disponer(PangoLayout* l, std::string_view texto, const PangoFontDes
 }
 
 PangoLayout* Formador::disposicion(const std::string& texto, const PangoFontDescription* fuente,
-                                   double ancho, double alto_max) {
-    return disponer(layout_.get(), texto, fuente, ancho, alto_max);
+                                   double ancho) {
+    return disponer(layout_.get(), texto, fuente, ancho, 0);
 }
 
 // Each run starts at its logical left edge on its line's baseline; each glyph is advanced by
@@ -94,6 +94,13 @@ TextoFormado glifos_de(PangoLayout* l) {
         }
     } while (pango_layout_iter_next_run(it));
     pango_layout_iter_free(it);
+    it = pango_layout_get_iter(l);
+    do {
+        int arriba = 0, abajo = 0;
+        pango_layout_iter_get_line_yrange(it, &arriba, &abajo);
+        t.lineas.push_back(abajo);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
     return t;
 }
 
@@ -107,7 +114,7 @@ const Formador::Alfabeto& Formador::alfabeto(const PangoFontDescription* fuente)
     // character that shapes otherwise is simply left to the layout path.
     for (char c : SIMPLES) {
         auto u = static_cast<unsigned char>(c);
-        TextoFormado t = glifos_de(disposicion(std::string(1, c), fuente, 0, 0));
+        TextoFormado t = glifos_de(disposicion(std::string(1, c), fuente, 0));
         int linea_base = pango_layout_get_baseline(layout_.get());
         if (t.necesita_pango || t.tramos.size() != 1 || t.tramos[0].glifos.size() != 1 ||
             t.tramos[0].glifos[0].x != 0) {
@@ -132,7 +139,7 @@ const Formador::Alfabeto& Formador::alfabeto(const PangoFontDescription* fuente)
             if (!a.simple.test(u1) || !a.simple.test(u2)) {
                 continue;
             }
-            TextoFormado t = glifos_de(disposicion({c1, c2}, fuente, 0, 0));
+            TextoFormado t = glifos_de(disposicion({c1, c2}, fuente, 0));
             bool igual = !t.necesita_pango && t.tramos.size() == 1 &&
                          t.tramos[0].fuente.get() == a.fuente.get() &&
                          t.tramos[0].glifos.size() == 2 && t.alto == a.alto &&
@@ -153,6 +160,7 @@ const Formador::Alfabeto& Formador::alfabeto(const PangoFontDescription* fuente)
 Formado Formador::de_alfabeto(std::string_view texto, const Alfabeto& a) const {
     auto t = std::make_shared<TextoFormado>();
     t->alto = a.alto;
+    t->lineas = {a.alto};
     t->tramos.push_back({a.fuente, {}});
     auto& glifos = t->tramos.back().glifos;
     glifos.reserve(texto.size());
@@ -208,22 +216,22 @@ Formado Formador::natural(const std::string& texto, const PangoFontDescription* 
     if (cache_.size() >= MAXIMO_CACHE) {
         cache_.clear();
     }
-    auto t = std::make_shared<const TextoFormado>(glifos_de(disposicion(texto, fuente, 0, 0)));
+    auto t = std::make_shared<const TextoFormado>(glifos_de(disposicion(texto, fuente, 0)));
     cache_.emplace(std::move(clave), t);
     return t;
 }
 
 Formado Formador::en_ancho(const std::string& texto, const PangoFontDescription* fuente,
-                           double ancho, double alto_max) {
+                           double ancho) {
     Formado una_linea = natural(texto, fuente);
     if (ancho <= 0 || una_linea->ancho <= static_cast<int>(ancho * PANGO_SCALE)) {
         return una_linea;
     }
-    return std::make_shared<const TextoFormado>(
-        glifos_de(disposicion(texto, fuente, ancho, alto_max)));
+    return std::make_shared<const TextoFormado>(glifos_de(disposicion(texto, fuente, ancho)));
 }
 
-void LoteGlifos::agregar(const TextoFormado& t, double x, double y, Color color) {
+void LoteGlifos::agregar(const TextoFormado& t, double x, double y, Color color, double desde,
+                         double hasta) {
     for (const auto& tramo : t.tramos) {
         auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) {
             return g.fuente.get() == tramo.fuente.get() && g.color.r == color.r &&
@@ -233,8 +241,11 @@ void LoteGlifos::agregar(const TextoFormado& t, double x, double y, Color color)
             grupo = grupos_.insert(grupos_.end(), {tramo.fuente, color, {}});
         }
         for (cairo_glyph_t g : tramo.glifos) {
+            if ((desde > 0 && g.y <= desde) || g.y > hasta) {
+                continue;
+            }
             g.x += x;
-            g.y += y;
+            g.y += y - desde;
             grupo->glifos.push_back(g);
         }
     }
