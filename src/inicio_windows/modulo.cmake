@@ -6,7 +6,8 @@ find_package(nlohmann_json REQUIRED)
 file(GLOB FONDARA_INICIO_FUENTES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/inicio_windows/*.cpp)
 add_library(fondara_inicio STATIC ${FONDARA_INICIO_FUENTES})
 target_include_directories(fondara_inicio PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(fondara_inicio PUBLIC nlohmann_json::nlohmann_json)
+# Files are replaced through the domain layer's one temporary-file writer.
+target_link_libraries(fondara_inicio PUBLIC fondara_core nlohmann_json::nlohmann_json)
 
 if(NOT TARGET GTest::gtest)
     find_package(GTest REQUIRED)

@@ -68,9 +68,10 @@ std::string error_de_sistema(int numero) {
     throw ErrorDatos("No se pudieron leer las preferencias: " + detalle);
 }
 
-// The whole file, or no value when there is none.
+// The whole file, or no value when there is none. Anything but a regular file is refused
+// without waiting: opening a FIFO for reading would block until a writer came.
 std::optional<std::string> leer_archivo(const std::filesystem::path& ruta) {
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // No file, or no folder for one: nothing stored yet.
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -85,6 +86,9 @@ std::optional<std::string> leer_archivo(const std::filesystem::path& ruta) {
     struct stat datos {};
     if (::fstat(fd, &datos) != 0) {
         fallo_lectura(error_de_sistema(errno));
+    }
+    if (!S_ISREG(datos.st_mode)) {
+        fallo_lectura("no es un archivo normal");
     }
     if (datos.st_size > TAMANO_MAXIMO) {
         fallo_lectura("el archivo ocupa mas de 1 MB");

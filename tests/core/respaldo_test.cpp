@@ -270,6 +270,37 @@ TEST_F(Respaldo, ExportarFallaSinDejarArchivoAMedias) {
     EXPECT_EQ(archivos, (std::vector<std::string>{"bueno.json", "datos.db"}));
 }
 
+// A write killed half-way leaves its temporary file behind; the next export to the folder
+// removes those of this program that are a day old, and nothing else.
+TEST_F(Respaldo, ExportarQuitaTemporalesAbandonados) {
+    namespace fs = std::filesystem;
+    auto c = nueva_cuenta();
+    const auto ahora = fs::file_time_type::clock::now();
+    const std::string viejo = ".reporte.pdf.0123456789abcdef.fondara-tmp";
+    const std::vector<std::string> quedan = {
+        ".reporte.pdf.fedcba9876543210.fondara-tmp",  // a write that may still be running
+        ".reporte.pdf.0123.fondara-tmp",              // not a name this program makes
+        ".notas.txt.swp",
+    };
+    for (const auto& nombre : quedan) {
+        escribir(base_ / nombre, "x");
+    }
+    escribir(base_ / viejo, "x");
+    fs::create_directory(base_ / ".carpeta.0123456789abcdef.fondara-tmp");
+    for (const auto& nombre :
+         {viejo, quedan[1], quedan[2], std::string(".carpeta.0123456789abcdef.fondara-tmp")}) {
+        fs::last_write_time(base_ / nombre, ahora - std::chrono::hours(48));
+    }
+    fs::last_write_time(base_ / quedan[0], ahora - std::chrono::hours(2));
+
+    ASSERT_TRUE(logica::exportar_backup(c, base_ / "respaldo.json"));
+    EXPECT_FALSE(fs::exists(base_ / viejo));
+    for (const auto& nombre : quedan) {
+        EXPECT_TRUE(fs::exists(base_ / nombre)) << nombre;
+    }
+    EXPECT_TRUE(fs::is_directory(base_ / ".carpeta.0123456789abcdef.fondara-tmp"));
+}
+
 TEST_F(Respaldo, RespaldoAutomaticoConMarcaDeTiempo) {
     auto c = cuenta_;
     fijar_hora(2025, 1, 14, 21, 30, 5);
