@@ -4,8 +4,11 @@
 // They touch neither the database nor the disk: the import screen reads the file, calls the
 // reader of its format, and hands what comes back to duplicate detection.
 //
-// Every reader refuses files above LIMITE_ARCHIVO_IMPORTACION before parsing anything, and
-// answers an error (never a partial list) for a malformed record anywhere in the file.
+// Every reader refuses files above LIMITE_ARCHIVO_IMPORTACION before parsing anything, stops
+// with a refusal as soon as a file passes LIMITE_MOVIMIENTOS_IMPORTACION records, and answers
+// an error (never a partial list) for a malformed record anywhere in the file. A statement
+// reader holds no more than the file's text, the movements and a small working buffer: OFX in
+// XML is streamed, not built into a tree.
 
 #include <cstddef>
 #include <optional>

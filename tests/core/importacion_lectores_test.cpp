@@ -121,6 +121,43 @@ TEST(ImportacionLectores, TodosRechazanLoQuePasaDelLimiteSinLeerlo) {
     }
 }
 
+// A file of more records than the limit is refused as soon as the limit is passed: what comes
+// after (here a broken record) is never read.
+TEST(ImportacionLectores, TodosParanAlPasarElLimiteDeMovimientos) {
+    const std::size_t n = logica::LIMITE_MOVIMIENTOS_IMPORTACION + 1;
+    auto repetir = [&](std::string_view registro) {
+        std::string texto;
+        texto.reserve(n * registro.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            texto += registro;
+        }
+        return texto;
+    };
+    const std::string trn_sgml =
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250103<TRNAMT>-5.00<NAME>Pan</STMTTRN>\n";
+    const std::string trn_xml =
+        "<STMTTRN><DTPOSTED>20250103</DTPOSTED><TRNAMT>-5.00</TRNAMT><NAME>Pan</NAME></STMTTRN>";
+    const struct {
+        const char* caso;
+        std::string bytes;
+        bool qif;
+    } casos[] = {
+        {"ofx sgml",
+         "OFXHEADER:100\n<OFX><BANKTRANLIST>\n" + repetir(trn_sgml) +
+             "<STMTTRN><DTPOSTED>mal</STMTTRN></BANKTRANLIST></OFX>\n",
+         false},
+        {"ofx xml",
+         "<?xml version=\"1.0\"?><OFX><BANKTRANLIST>" + repetir(trn_xml) +
+             "<STMTTRN><DTPOSTED>mal</DTPOSTED></STMTTRN></BANKTRANLIST></OFX>",
+         false},
+        {"qif", "!Type:Bank\n" + repetir("D01/03/2025\nT-5.00\nPPan\n^\n") + "Dmal\n^\n", true},
+    };
+    for (const auto& c : casos) {
+        auto l = c.qif ? logica::leer_qif(c.bytes) : logica::leer_ofx(c.bytes);
+        espera_rechazo(l, "más de 250000 movimientos", c.caso);
+    }
+}
+
 // Every reader refuses what is not its format, or is broken, with a message and no movement.
 TEST(ImportacionLectores, ArchivosHostilesSeRechazanSinProponerNada) {
     using Lector = std::function<LecturaImportacion(std::string_view)>;
