@@ -204,28 +204,27 @@ TEST_F(Preferencias, EnlacesEnLaCarpetaNoDesvianLaEscritura) {
 TEST_F(Preferencias, ArchivoQueNoEsRegularSeRechazaSinEsperar) {
     fs::create_directories(iw::RUTA_PREFERENCIAS().parent_path());
     ASSERT_EQ(::mkfifo(iw::RUTA_PREFERENCIAS().c_str(), 0600), 0);
-    // Should the read block, a writer comes after a while to set it free and the test fails.
+    // Should a read block, a writer comes after a while to set it free, and the test fails.
     std::atomic<bool> terminado{false}, bloqueado{false};
     std::thread vigia([&] {
-        for (int i = 0; i < 50 && !terminado; ++i) {
+        for (int i = 0; !terminado; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!terminado) {
-            bloqueado = true;
-            int fd = ::open(iw::RUTA_PREFERENCIAS().c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
+            if (i >= 50 && !terminado) {
+                bloqueado = true;
+                int fd = ::open(iw::RUTA_PREFERENCIAS().c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
             }
         }
     });
     std::string error = error_de([] { iw::obtener_cuenta_recordatorios(); });
+    std::string al_arrancar = error_de([] { iw::preparar_inicio_windows(); });
     terminado = true;
     vigia.join();
     EXPECT_FALSE(bloqueado);
     EXPECT_EQ(error, "No se pudieron leer las preferencias: no es un archivo normal");
-    EXPECT_TRUE(error_de([] {
-                    iw::preparar_inicio_windows();
-                }).starts_with("No se pudieron leer las preferencias: "));
+    EXPECT_EQ(al_arrancar, error);
 }
 
 TEST_F(Preferencias, EjecutableMovidoHastaElSiguienteArranque) {
