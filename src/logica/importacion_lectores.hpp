@@ -41,6 +41,16 @@ FormatoImportacion detectar_formato(std::string_view bytes, std::string_view nom
 // `detectar` reads it from the whole file; the others are the user's answer when it cannot.
 enum class OrdenFecha { detectar, dia_mes, mes_dia };
 
+// One statement of an OFX file (STMTRS for a bank account, CCSTMTRS for a card): the account
+// the file names for it and which of the file's movements are its own.
+struct ExtractoOfx {
+    std::string cuenta;     // ACCTID; "" when the statement names none
+    std::string tipo;       // ACCTTYPE ("CHECKING", "SAVINGS", ...); "CREDITCARD" for a card
+    std::size_t desde = 0;  // its movements: movimientos[desde, hasta)
+    std::size_t hasta = 0;
+    bool operator==(const ExtractoOfx&) const = default;
+};
+
 // What a reader answers. On success `error` is empty and `movimientos` holds every movement of
 // the file in its order; otherwise `movimientos` is empty and `error` says why, in Spanish.
 struct LecturaImportacion {
@@ -55,13 +65,16 @@ struct LecturaImportacion {
     // CSV: the file's lines after the last movement that were left out as totals or balances
     // (no date, or a word where the date goes); the screen shows them as skipped.
     std::vector<std::size_t> lineas_finales_omitidas;
+    // OFX: the statements of the file in its order; empty when it has none (movements alone).
+    std::vector<ExtractoOfx> extractos;
 
     bool leida() const { return error.empty(); }
 };
 
 // OFX 1.x (SGML, closing tags optional) and OFX 2.x / QFX (XML): every STMTTRN of the file.
 // DTPOSTED gives the date, the sign of TRNAMT the kind, NAME (else MEMO) the description, and
-// FITID the reference.
+// FITID the reference. A file may hold several statements (a checking account and a card in
+// one download): `extractos` tells them apart.
 LecturaImportacion leer_ofx(std::string_view bytes);
 
 // QIF sections "!Type:Bank", "!Type:CCard", "!Type:Cash", "!Type:Oth A" and "!Type:Oth L":

@@ -93,6 +93,10 @@ class LectorOfx : public importacion::LectorXml {
         ofx_primero_ = ofx_primero_.value_or(etiqueta == "OFX" && espacio.empty());
         if (etiqueta == "OFX") {
             hay_ofx_ = true;
+        } else if (etiqueta == "STMTRS" || etiqueta == "CCSTMTRS") {
+            const std::size_t ya = lectura_.movimientos.size();
+            lectura_.extractos.push_back({"", etiqueta == "CCSTMTRS" ? "CREDITCARD" : "", ya, ya});
+            en_extracto_ = true;
         } else if (etiqueta == "STMTTRN") {
             if (abierto_) {
                 return fallar("Movimiento " + std::to_string(numero_) +
@@ -113,6 +117,8 @@ class LectorOfx : public importacion::LectorXml {
         }
         if (etiqueta == "OFX") {
             fin_ofx_ = true;
+        } else if (etiqueta == "STMTRS" || etiqueta == "CCSTMTRS") {
+            en_extracto_ = false;
         } else if (etiqueta == "STMTTRN") {
             if (!abierto_) {
                 return fallar("El OFX cierra un movimiento que no abrió.");
@@ -121,14 +127,26 @@ class LectorOfx : public importacion::LectorXml {
                 return fallar(mensaje);
             }
             abierto_.reset();
+            if (en_extracto_) {
+                lectura_.extractos.back().hasta = lectura_.movimientos.size();
+            }
         }
         return true;
     }
 
-    // A leaf element's value; the first of each name in a movement counts.
+    // A leaf element's value; the first of each name in a movement counts, and in a
+    // statement the first account id and type.
     void valor(std::string_view etiqueta, std::string texto) {
         if (abierto_) {
             abierto_->try_emplace(std::string(etiqueta), std::move(texto));
+        } else if (en_extracto_) {
+            ExtractoOfx& extracto = lectura_.extractos.back();
+            std::string* destino = etiqueta == "ACCTID"     ? &extracto.cuenta
+                                   : etiqueta == "ACCTTYPE" ? &extracto.tipo
+                                                            : nullptr;
+            if (destino && destino->empty()) {
+                *destino = limpiar_descripcion(texto);
+            }
         }
     }
 
@@ -164,6 +182,7 @@ class LectorOfx : public importacion::LectorXml {
     std::optional<CamposOfx> abierto_;
     std::size_t numero_ = 0;
     bool hay_ofx_ = false, fin_ofx_ = false;
+    bool en_extracto_ = false;
     std::optional<bool> ofx_primero_;  // whether the first element was OFX
     std::string error_;
 };
