@@ -1,12 +1,12 @@
 #include "inicio_windows/archivo.hpp"
 
-#include "logica/archivo_destino.hpp"
+#include "plataforma/archivo_destino.hpp"
 
 namespace inicio_windows {
 
 void reemplazar_archivo(const std::filesystem::path& ruta, const std::string& texto) {
     std::filesystem::create_directories(ruta.parent_path());
-    logica::escribir_archivo_completo(ruta, texto);
+    plataforma::escribir_archivo_completo(ruta, texto);
 }
 
 }  // namespace inicio_windows

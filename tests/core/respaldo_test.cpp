@@ -276,19 +276,19 @@ TEST_F(Respaldo, ExportarQuitaTemporalesAbandonados) {
     namespace fs = std::filesystem;
     auto c = nueva_cuenta();
     const auto ahora = fs::file_time_type::clock::now();
-    const std::string viejo = ".reporte.pdf.0123456789abcdef.fondara-tmp";
+    const std::string viejo = ".reporte.pdf.fondara-0123456789abcdef.tmp";
     const std::vector<std::string> quedan = {
-        ".reporte.pdf.fedcba9876543210.fondara-tmp",  // a write that may still be running
-        ".reporte.pdf.0123.fondara-tmp",              // not a name this program makes
+        ".reporte.pdf.fondara-fedcba9876543210.tmp",  // a write that may still be running
+        ".reporte.pdf.fondara-0123.tmp",              // not a name this program makes
         ".notas.txt.swp",
     };
     for (const auto& nombre : quedan) {
         escribir(base_ / nombre, "x");
     }
     escribir(base_ / viejo, "x");
-    fs::create_directory(base_ / ".carpeta.0123456789abcdef.fondara-tmp");
+    fs::create_directory(base_ / ".carpeta.fondara-0123456789abcdef.tmp");
     for (const auto& nombre :
-         {viejo, quedan[1], quedan[2], std::string(".carpeta.0123456789abcdef.fondara-tmp")}) {
+         {viejo, quedan[1], quedan[2], std::string(".carpeta.fondara-0123456789abcdef.tmp")}) {
         fs::last_write_time(base_ / nombre, ahora - std::chrono::hours(48));
     }
     fs::last_write_time(base_ / quedan[0], ahora - std::chrono::hours(2));
@@ -298,7 +298,7 @@ TEST_F(Respaldo, ExportarQuitaTemporalesAbandonados) {
     for (const auto& nombre : quedan) {
         EXPECT_TRUE(fs::exists(base_ / nombre)) << nombre;
     }
-    EXPECT_TRUE(fs::is_directory(base_ / ".carpeta.0123456789abcdef.fondara-tmp"));
+    EXPECT_TRUE(fs::is_directory(base_ / ".carpeta.fondara-0123456789abcdef.tmp"));
 }
 
 TEST_F(Respaldo, RespaldoAutomaticoConMarcaDeTiempo) {
