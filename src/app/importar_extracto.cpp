@@ -228,7 +228,11 @@ void aplicar_columnas(Pantalla& p) {
     auto lectura = movimientos_csv(*p.csv, p.mapeo);
     p.propuestas = lectura.leida() ? std::move(lectura.movimientos)
                                    : std::vector<logica::MovimientoPropuesto>{};
-    estilos::set_alerta(p.alerta, lectura.leida() ? "" : lectura.error);
+    if (lectura.leida()) {
+        estilos::set_alerta(p.alerta, logica::aviso_lineas_omitidas(lectura), "info");
+    } else {
+        estilos::set_alerta(p.alerta, lectura.error);
+    }
     p.vista = {};
     rehacer_vista(p, {});
 }

@@ -26,8 +26,7 @@ bool registrar_entrada_producto(std::int64_t producto_id, double cantidad, std::
         double convertida = compra->cantidad;
         double costo_lote = costo.value_or(producto.costo);
         auto& cur = t.cursor();
-        cur.execute("UPDATE productos SET stock = stock + %s WHERE id = %s AND cuenta_id = %s",
-                    {convertida, producto_id, cuenta_id});
+        _sumar_stock(cur, producto_id, convertida, cuenta_id);
         _registrar_lote(cur, producto_id, convertida, fecha_caducidad, cuenta_id, costo_lote);
         _movimiento_inventario(cur, producto_id, "entrada", convertida, costo_lote, comentario,
                                cuenta_id);

@@ -206,12 +206,25 @@ LecturaTablaCsv leer_tabla_csv(std::string_view bytes) {
     TablaCsv& tabla = lectura.tabla;
     tabla.separador = separador;
     LectorRegistros lector(t, separador);
-    // A row into the table; "" or why it cannot be one.
+    // A row into the table; "" or why it cannot be one. A short line without a date may be a
+    // closing total: it waits, and refuses the file only if a dated row follows it.
+    std::string pie_pendiente;
     auto agregar = [&](Registro& fila) -> std::string {
         if (fila.campos.size() != tabla.encabezado.size()) {
-            return "La línea " + std::to_string(fila.linea) + " del CSV tiene " +
-                   std::to_string(fila.campos.size()) + " campos y el encabezado " +
-                   std::to_string(tabla.encabezado.size()) + ".";
+            std::string mensaje = "La línea " + std::to_string(fila.linea) + " del CSV tiene " +
+                                  std::to_string(fila.campos.size()) + " campos y el encabezado " +
+                                  std::to_string(tabla.encabezado.size()) + ".";
+            if (tiene_fecha(fila)) {
+                return mensaje;
+            }
+            if (pie_pendiente.empty()) {
+                pie_pendiente = std::move(mensaje);
+            }
+            tabla.lineas_pie.push_back(fila.linea);
+            return "";
+        }
+        if (!pie_pendiente.empty() && tiene_fecha(fila)) {
+            return pie_pendiente;
         }
         if (tabla.filas.size() == LIMITE_MOVIMIENTOS_IMPORTACION) {
             return demasiados_movimientos();

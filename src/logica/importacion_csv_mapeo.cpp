@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
+#include <utility>
 
 #include "logica/importacion_fechas.hpp"
 #include "logica/importacion_importes.hpp"
@@ -27,10 +29,13 @@ constexpr std::array kPalabrasAbono = {"abono",   "abonos",   "credito",   "cred
                                        "ingreso", "ingresos", "entrada",   "entradas", "haber"};
 constexpr std::array kPalabrasCantidad = {"importe", "monto", "cantidad",
                                           "amount",  "valor", "total"};
-constexpr std::array kPalabrasDescripcion = {
-    "descripcion", "concepto",   "description",     "detalle",     "details",   "detail",
-    "payee",       "memo",       "nombre",          "name",        "narrative", "beneficiario",
-    "comercio",    "movimiento", "establecimiento", "transaccion", "referencia"};
+// The description: headings that name it outright, then those that may hold it (a reference or
+// a kind column among them, which the first kind wins over).
+constexpr std::array kPalabrasDescripcion = {"descripcion", "concepto", "description", "concept"};
+constexpr std::array kPalabrasDescripcionPosible = {
+    "detalle",    "details",     "detail",     "payee",          "memo",
+    "nombre",     "name",        "narrative",  "beneficiario",   "comercio",
+    "movimiento", "transaccion", "referencia", "establecimiento"};
 // A running balance is money, but not a movement's.
 constexpr std::array kPalabrasSaldo = {"saldo", "balance", "disponible"};
 // "Fecha valor" is the date interest counts from; the operation's date comes first.
@@ -57,15 +62,48 @@ bool tiene(const std::vector<std::string>& lista, const std::array<const char*, 
     });
 }
 
-// Every non-empty cell of a column.
-std::vector<std::string_view> valores(const TablaCsv& tabla, std::size_t columna) {
+// Every non-empty cell of a column, in the first `filas` rows (all of them by default).
+std::vector<std::string_view> valores(const TablaCsv& tabla, std::size_t columna,
+                                      std::size_t filas = SIZE_MAX) {
     std::vector<std::string_view> lista;
-    for (const auto& fila : tabla.filas) {
-        if (!fila[columna].empty()) {
-            lista.push_back(fila[columna]);
+    for (std::size_t i = 0; i < std::min(filas, tabla.filas.size()); ++i) {
+        if (!tabla.filas[i][columna].empty()) {
+            lista.push_back(tabla.filas[i][columna]);
         }
     }
     return lista;
+}
+
+// A word of four letters or more: no date has one (month abbreviations have three), every
+// "Total" and "Saldo final" does.
+bool tiene_palabra(std::string_view celda) {
+    std::size_t seguidas = 0;
+    for (char c : celda) {
+        const bool es_letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c & 0x80);
+        seguidas = es_letra ? seguidas + 1 : 0;
+        if (seguidas == 4) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rows that hold movements: all up to the last one with a date. After it, lines without a
+// date or with a word in its place are the totals and balances banks write at the end; they go
+// to `omitidas`. Any other line there is a movement with a bad date, and keeps its place so
+// that the file is refused for it.
+std::size_t filas_de_movimientos(const TablaCsv& tabla, std::size_t columna_fecha,
+                                 std::vector<std::size_t>& omitidas) {
+    std::size_t fin = tabla.filas.size();
+    while (fin > 0) {
+        std::string_view celda = recortar(tabla.filas[fin - 1][columna_fecha]);
+        if (partir_fecha(celda) || !(celda.empty() || tiene_palabra(celda))) {
+            break;
+        }
+        --fin;
+    }
+    omitidas.assign(tabla.lineas.begin() + static_cast<std::ptrdiff_t>(fin), tabla.lineas.end());
+    return fin;
 }
 
 bool columna_de_fechas(const TablaCsv& tabla, std::size_t columna) {
@@ -82,6 +120,14 @@ bool columna_de_importes(const TablaCsv& tabla, std::size_t columna) {
            std::all_of(lista.begin(), lista.end(), [&](std::string_view v) {
                return leer_importe(v, *decimal, true).has_value();
            });
+}
+
+std::size_t valores_distintos(const TablaCsv& tabla, std::size_t columna) {
+    std::unordered_set<std::string_view> distintos;
+    for (const auto& fila : tabla.filas) {
+        distintos.insert(fila[columna]);
+    }
+    return distintos.size();
 }
 
 double largo_medio(const TablaCsv& tabla, std::size_t columna) {
@@ -167,10 +213,13 @@ MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla) {
     }
     // The first free column, not a balance, that meets `condicion`; the headings that name a
     // date ("Fecha valor") are left to the date, whatever else they say.
+    auto libre = [&](std::size_t i, bool de_fecha = false) {
+        return !usada(m, i) && !tiene(nombres[i], kPalabrasSaldo) &&
+               (de_fecha || !tiene(nombres[i], kPalabrasFecha));
+    };
     auto primera = [&](auto condicion, bool de_fecha = false) -> Columna {
         for (std::size_t i = 0; i < n; ++i) {
-            if (!usada(m, i) && !tiene(nombres[i], kPalabrasSaldo) &&
-                (de_fecha || !tiene(nombres[i], kPalabrasFecha)) && condicion(i)) {
+            if (libre(i, de_fecha) && condicion(i)) {
                 return i;
             }
         }
@@ -198,7 +247,28 @@ MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla) {
     if (!m.cantidad && !m.cargo) {
         m.cantidad = primera([&](std::size_t i) { return columna_de_importes(tabla, i); });
     }
-    m.descripcion = primera([&](std::size_t i) { return tiene(nombres[i], kPalabrasDescripcion); });
+    // Among the headings of the best kind, the column whose values vary most: a column of
+    // "DEBIT" and "CREDIT" describes nothing.
+    auto nivel_descripcion = [&](std::size_t i) {
+        const bool detalle_del_movimiento =
+            tiene(nombres[i], std::array{"detalle"}) && tiene(nombres[i], std::array{"movimiento"});
+        if (tiene(nombres[i], kPalabrasDescripcion) || detalle_del_movimiento) {
+            return 2;
+        }
+        return tiene(nombres[i], kPalabrasDescripcionPosible) ? 1 : 0;
+    };
+    std::pair<int, std::size_t> mejor_descripcion{0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const int nivel = nivel_descripcion(i);
+        if (nivel == 0 || !libre(i)) {
+            continue;
+        }
+        std::pair<int, std::size_t> candidata{nivel, valores_distintos(tabla, i)};
+        if (candidata > mejor_descripcion) {
+            mejor_descripcion = candidata;
+            m.descripcion = i;
+        }
+    }
     if (!m.descripcion) {
         double mejor = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -227,12 +297,21 @@ LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& m) {
     auto en_linea = [&](std::size_t fila) {
         return "Línea " + std::to_string(tabla.lineas[fila]) + " del CSV: ";
     };
+    LecturaImportacion lectura;
+    std::size_t filas = filas_de_movimientos(tabla, *m.fecha, lectura.lineas_finales_omitidas);
+    if (filas == 0) {  // no date anywhere: the column is wrong, and its first cell says why
+        filas = tabla.filas.size();
+        lectura.lineas_finales_omitidas.clear();
+    }
+    lectura.lineas_finales_omitidas.insert(lectura.lineas_finales_omitidas.end(),
+                                           tabla.lineas_pie.begin(), tabla.lineas_pie.end());
+    std::sort(lectura.lineas_finales_omitidas.begin(), lectura.lineas_finales_omitidas.end());
     // Everything but the order of the dates is checked first, so that the user is asked about
     // the order only of a file that can then be read.
     std::vector<std::string_view> textos_importe;
     for (const Columna& c : {m.cantidad, m.cargo, m.abono}) {
         if (c) {
-            auto v = valores(tabla, *c);
+            auto v = valores(tabla, *c, filas);
             textos_importe.insert(textos_importe.end(), v.begin(), v.end());
         }
     }
@@ -254,7 +333,7 @@ LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& m) {
     };
     std::vector<FechaPartida> fechas;
     std::vector<double> importes;
-    for (std::size_t i = 0; i < tabla.filas.size(); ++i) {
+    for (std::size_t i = 0; i < filas; ++i) {
         auto f = partir_fecha(tabla.filas[i][*m.fecha]);
         if (!f) {
             return lectura_fallida(en_linea(i) + fecha_no_valida(tabla.filas[i][*m.fecha]));
@@ -273,12 +352,11 @@ LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& m) {
         importes.push_back(m.cantidad ? (m.signo_invertido ? -cantidad : cantidad)
                                       : (abono != 0 ? std::abs(abono) : -std::abs(cargo)));
     }
-    LecturaImportacion lectura;
     auto orden = resolver_orden(fechas, m.orden, lectura);
     if (!orden) {
         return lectura;
     }
-    for (std::size_t i = 0; i < tabla.filas.size(); ++i) {
+    for (std::size_t i = 0; i < filas; ++i) {
         auto fecha = fecha_iso(fechas[i], *orden);
         if (!fecha) {
             return lectura_fallida(en_linea(i) + fecha_no_valida(tabla.filas[i][*m.fecha]));
@@ -287,6 +365,16 @@ LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& m) {
                  {m.descripcion ? std::string_view(tabla.filas[i][*m.descripcion]) : ""});
     }
     return lectura;
+}
+
+std::string aviso_lineas_omitidas(const LecturaImportacion& lectura) {
+    std::string aviso;
+    for (std::size_t linea : lectura.lineas_finales_omitidas) {
+        aviso +=
+            (aviso.empty() ? "Líneas finales omitidas (totales o saldos, sin fecha): " : ", ") +
+            std::to_string(linea);
+    }
+    return aviso.empty() ? aviso : aviso + ".";
 }
 
 std::string clave_encabezado_csv(const TablaCsv& tabla) {

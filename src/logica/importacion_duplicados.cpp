@@ -58,7 +58,8 @@ std::vector<bool> marcar_duplicados_seguros(const std::vector<MovimientoPropuest
 
 std::vector<std::optional<std::size_t>> emparejar_posibles_duplicados(
     const std::vector<MovimientoPropuesto>& propuestas, const std::vector<bool>& excluidas,
-    const std::vector<Movimiento>& existentes) {
+    const std::vector<Movimiento>& existentes,
+    const std::unordered_set<std::int64_t>& con_referencia) {
     // Existing movements by kind and exact amount, each bucket in date order.
     std::map<std::pair<std::string, double>, std::vector<Existente>> grupos;
     for (std::size_t i = 0; i < existentes.size(); ++i) {
@@ -85,11 +86,15 @@ std::vector<std::optional<std::size_t>> emparejar_posibles_duplicados(
         if (!dia || grupo == grupos.end()) {
             continue;
         }
+        const bool referenciada = propuestas[p].referencia.has_value();
         const auto& lista = grupo->second;
         auto desde =
             std::lower_bound(lista.begin(), lista.end(), Existente{*dia - ventana, 0, 0},
                              [](const Existente& a, const Existente& b) { return a.dia < b.dia; });
         for (auto it = desde; it != lista.end() && it->dia <= *dia + ventana; ++it) {
+            if (referenciada && con_referencia.contains(it->id)) {
+                continue;
+            }
             int distancia = static_cast<int>(std::chrono::abs(it->dia - *dia).count());
             parejas.push_back({distancia, p, *it});
         }

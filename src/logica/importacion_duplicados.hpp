@@ -6,8 +6,11 @@
 // one, which has the kind and the exact amount of an existing movement dated within
 // DIAS_POSIBLE_DUPLICADO days of it. Each existing movement backs at most one possible duplicate,
 // so two equal weekly debits in a file stay two rows when the ledger holds only one of them.
+// A proposal that carries a reference is never a possible duplicate of a movement imported with
+// another reference: the bank told the two apart.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -29,9 +32,11 @@ std::vector<bool> marcar_duplicados_seguros(const std::vector<MovimientoPropuest
 // Proposals marked in `excluidas` (same size as `propuestas`) take part in nothing. Pairs are
 // claimed closest dates first (then file order, then lower movement id), one movement per
 // proposal and one proposal per movement. Existing rows of other kinds than "ingreso" and
-// "egreso", or with unreadable dates, never match.
+// "egreso", or with unreadable dates, never match. `con_referencia` holds the ids of existing
+// movements that were imported with a reference; proposals with a reference pass them over.
 std::vector<std::optional<std::size_t>> emparejar_posibles_duplicados(
     const std::vector<MovimientoPropuesto>& propuestas, const std::vector<bool>& excluidas,
-    const std::vector<Movimiento>& existentes);
+    const std::vector<Movimiento>& existentes,
+    const std::unordered_set<std::int64_t>& con_referencia);
 
 }  // namespace logica

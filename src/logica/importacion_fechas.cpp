@@ -43,21 +43,79 @@ std::string_view sin_hora(std::string_view t) {
 
 namespace {
 
+bool letra(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The month of a three-letter abbreviation, Spanish or English, any case; 0 when it is none.
+int mes_de_abreviatura(std::string_view palabra) {
+    static constexpr std::string_view kMeses[][2] = {
+        {"ene", "jan"}, {"feb", "feb"}, {"mar", "mar"}, {"abr", "apr"},
+        {"may", "may"}, {"jun", "jun"}, {"jul", "jul"}, {"ago", "aug"},
+        {"sep", "sep"}, {"oct", "oct"}, {"nov", "nov"}, {"dic", "dec"}};
+    if (palabra.size() != 3) {
+        return 0;
+    }
+    std::string minusculas;
+    for (char c : palabra) {
+        minusculas += static_cast<char>(c | 0x20);
+    }
+    for (int m = 0; m < 12; ++m) {
+        if (minusculas == kMeses[m][0] || minusculas == kMeses[m][1]) {
+            return m + 1;
+        }
+    }
+    return 0;
+}
+
+// A year of four digits, or of two: 70-99 are 19xx, the rest (and any after "'") 20xx.
+int anio_de(std::string_view digitos, bool apostrofo) {
+    int anio = numero(digitos);
+    if (digitos.size() <= 2) {
+        anio += (apostrofo || anio < 70) ? 2000 : 1900;
+    }
+    return anio;
+}
+
+// Day and year around a month's name: year, month, day; day, month, year; or month, day, year.
+std::optional<FechaPartida> partir_con_mes_en_letras(const std::string_view (&grupos)[3],
+                                                     std::size_t n, std::size_t palabra,
+                                                     bool apostrofo) {
+    const int mes = mes_de_abreviatura(grupos[palabra]);
+    if (n != 3 || mes == 0 || palabra == 2) {
+        return std::nullopt;
+    }
+    const bool anio_primero = palabra == 1 && grupos[0].size() == 4;
+    std::string_view anio = anio_primero ? grupos[0] : grupos[2];
+    std::string_view dia = anio_primero ? grupos[2] : grupos[palabra == 1 ? 0 : 1];
+    if (dia.size() > 2 || (anio.size() != 4 && anio.size() > 2)) {
+        return std::nullopt;
+    }
+    FechaPartida f;
+    f.mes_en_letras = true;
+    f.anio = anio_de(anio, apostrofo && !anio_primero);
+    f.primero = mes;
+    f.segundo = numero(dia);
+    return f;
+}
+
 std::optional<FechaPartida> partir_forma(std::string_view texto) {
     std::string_view t = sin_hora(recortar(texto));
     std::string_view grupos[3];
-    bool apostrofo = false;  // QIF: the year after "'" is in this century
+    bool apostrofo = false;              // QIF: the year after "'" is in this century
+    std::optional<std::size_t> palabra;  // the group that is a month's name
     std::size_t n = 0, i = 0;
     while (i < t.size()) {
-        if (!digito(t[i])) {
-            return std::nullopt;
-        }
-        if (n == 3) {
+        const bool de_letras = letra(t[i]);
+        if ((!digito(t[i]) && !de_letras) || n == 3 || (de_letras && palabra)) {
             return std::nullopt;
         }
         std::size_t inicio = i;
-        while (i < t.size() && digito(t[i])) {
+        while (i < t.size() && (de_letras ? letra(t[i]) : digito(t[i]))) {
             ++i;
+        }
+        if (de_letras) {
+            palabra = n;
         }
         grupos[n++] = t.substr(inicio, i - inicio);
         bool con_apostrofo = false;
@@ -67,7 +125,8 @@ std::optional<FechaPartida> partir_forma(std::string_view texto) {
             ++seps;
             ++i;
         }
-        if (n < 3 && i < t.size() && seps == 0) {
+        // Groups run together only where letters meet digits ("05ENE2024").
+        if (n < 3 && i < t.size() && seps == 0 && de_letras == letra(t[i])) {
             return std::nullopt;
         }
         if (n == 2) {
@@ -75,6 +134,9 @@ std::optional<FechaPartida> partir_forma(std::string_view texto) {
         }
     }
     FechaPartida f;
+    if (palabra) {
+        return partir_con_mes_en_letras(grupos, n, *palabra, apostrofo);
+    }
     if (n == 1 && grupos[0].size() == 8) {
         f.anio_primero = true;
         f.anio = numero(grupos[0].substr(0, 4));
@@ -98,10 +160,7 @@ std::optional<FechaPartida> partir_forma(std::string_view texto) {
     }
     f.primero = numero(grupos[0]);
     f.segundo = numero(grupos[1]);
-    f.anio = numero(grupos[2]);
-    if (grupos[2].size() <= 2) {
-        f.anio += (apostrofo || f.anio < 70) ? 2000 : 1900;
-    }
+    f.anio = anio_de(grupos[2], apostrofo);
     return f;
 }
 
@@ -118,7 +177,7 @@ std::optional<FechaPartida> partir_fecha(std::string_view texto) {
 std::optional<OrdenFecha> detectar_orden(const std::vector<FechaPartida>& fechas) {
     bool dia_primero = false, mes_primero = false, importa = false;
     for (const auto& f : fechas) {
-        if (f.anio_primero) {
+        if (f.orden_conocido()) {
             continue;
         }
         dia_primero = dia_primero || f.primero > 12;
@@ -157,8 +216,8 @@ std::optional<OrdenFecha> resolver_orden(const std::vector<FechaPartida>& fechas
 
 std::optional<std::string> fecha_iso(const FechaPartida& f, OrdenFecha orden) {
     using namespace std::chrono;
-    int mes = f.anio_primero || orden == OrdenFecha::mes_dia ? f.primero : f.segundo;
-    int dia = f.anio_primero || orden == OrdenFecha::mes_dia ? f.segundo : f.primero;
+    int mes = f.orden_conocido() || orden == OrdenFecha::mes_dia ? f.primero : f.segundo;
+    int dia = f.orden_conocido() || orden == OrdenFecha::mes_dia ? f.segundo : f.primero;
     if (f.anio < 1900 || f.anio > 2199 || mes < 1 || mes > 12 || dia < 1) {
         return std::nullopt;
     }

@@ -11,21 +11,25 @@
 
 namespace logica::importacion {
 
-// A date split into its numbers. With the year first ("2024-12-31", "20241231") day and month
-// are known; otherwise `primero` and `segundo` are the two numbers before the year, in the
-// file's order.
+// A date split into its numbers. When day and month are known (the numeric year-first forms
+// "2024-12-31" and "20241231", or any form with the month as a word) `primero` is the month and
+// `segundo` the day; otherwise they are the two numbers before the year, in the file's order.
 struct FechaPartida {
-    bool anio_primero = false;
+    bool anio_primero = false;   // numeric, year first: the ISO-like forms
+    bool mes_en_letras = false;  // the month written as a word ("05/ENE/2024")
     int anio = 0;
     int primero = 0;
     int segundo = 0;
+    bool orden_conocido() const { return anio_primero || mes_en_letras; }
 };
 
 // Three groups of digits separated by "/", "-", "." or blanks, the year first (four digits) or
 // last (four digits, or two: 70-99 are 19xx, the rest 20xx, and always 20xx after the QIF
-// apostrophe, "12/31'24"), or eight digits as YYYYMMDD. A time after a blank or "T" is
-// ignored. Nothing when the text has no such shape, or is no real date in either order
-// ("13/13/2024", "31/02/2024", "20241345").
+// apostrophe, "12/31'24"), or eight digits as YYYYMMDD. The month may instead be a Spanish or
+// English three-letter abbreviation in any case, before or after the day ("05/ENE/2024",
+// "05-Jan-24", "Jan 05 2024", "2024-ene-05"). A time after a blank or "T" is ignored. Nothing
+// when the text has no such shape, or is no real date in either order ("13/13/2024",
+// "31/02/2024", "20241345").
 std::optional<FechaPartida> partir_fecha(std::string_view texto);
 
 // The order the dates show: `dia_mes` when some first number is above 12, `mes_dia` when some

@@ -4,8 +4,11 @@
 // They touch neither the database nor the disk: the import screen reads the file, calls the
 // reader of its format, and hands what comes back to duplicate detection.
 //
-// Every reader refuses files above LIMITE_ARCHIVO_IMPORTACION before parsing anything, and
-// answers an error (never a partial list) for a malformed record anywhere in the file.
+// Every reader refuses files above LIMITE_ARCHIVO_IMPORTACION before parsing anything, stops
+// with a refusal as soon as a file passes LIMITE_MOVIMIENTOS_IMPORTACION records, and answers
+// an error (never a partial list) for a malformed record anywhere in the file. A statement
+// reader holds no more than the file's text, the movements and a small working buffer: OFX in
+// XML is streamed, not built into a tree.
 
 #include <cstddef>
 #include <optional>
@@ -38,6 +41,16 @@ FormatoImportacion detectar_formato(std::string_view bytes, std::string_view nom
 // `detectar` reads it from the whole file; the others are the user's answer when it cannot.
 enum class OrdenFecha { detectar, dia_mes, mes_dia };
 
+// One statement of an OFX file (STMTRS for a bank account, CCSTMTRS for a card): the account
+// the file names for it and which of the file's movements are its own.
+struct ExtractoOfx {
+    std::string cuenta;     // ACCTID; "" when the statement names none
+    std::string tipo;       // ACCTTYPE ("CHECKING", "SAVINGS", ...); "CREDITCARD" for a card
+    std::size_t desde = 0;  // its movements: movimientos[desde, hasta)
+    std::size_t hasta = 0;
+    bool operator==(const ExtractoOfx&) const = default;
+};
+
 // What a reader answers. On success `error` is empty and `movimientos` holds every movement of
 // the file in its order; otherwise `movimientos` is empty and `error` says why, in Spanish.
 struct LecturaImportacion {
@@ -49,13 +62,19 @@ struct LecturaImportacion {
     // Records that move no money (amount zero, or a CSV row with both amount cells empty),
     // left out of `movimientos`; the screen may mention them.
     std::size_t omitidos = 0;
+    // CSV: the file's lines after the last movement that were left out as totals or balances
+    // (no date, or a word where the date goes); the screen shows them as skipped.
+    std::vector<std::size_t> lineas_finales_omitidas;
+    // OFX: the statements of the file in its order; empty when it has none (movements alone).
+    std::vector<ExtractoOfx> extractos;
 
     bool leida() const { return error.empty(); }
 };
 
 // OFX 1.x (SGML, closing tags optional) and OFX 2.x / QFX (XML): every STMTTRN of the file.
 // DTPOSTED gives the date, the sign of TRNAMT the kind, NAME (else MEMO) the description, and
-// FITID the reference.
+// FITID the reference. A file may hold several statements (a checking account and a card in
+// one download): `extractos` tells them apart.
 LecturaImportacion leer_ofx(std::string_view bytes);
 
 // QIF sections "!Type:Bank", "!Type:CCard", "!Type:Cash", "!Type:Oth A" and "!Type:Oth L":
@@ -81,6 +100,9 @@ struct TablaCsv {
     std::vector<std::string> encabezado;
     std::vector<std::vector<std::string>> filas;
     std::vector<std::size_t> lineas;  // the file's line number where each row starts
+    // Lines after the last row that hold no date and not as many fields as the header: the
+    // totals some banks write in fewer cells. They are no rows; the mapping step lists them.
+    std::vector<std::size_t> lineas_pie;
     char separador = ',';
 };
 
@@ -119,8 +141,15 @@ MapeoCsv proponer_mapeo_csv(const TablaCsv& tabla);
 // The movements of the table under a mapping. Amounts are read with the decimal mark the whole
 // column shows ("1.234,56" or "1,234.56"); a lone mark before exactly three digits in a column
 // that shows nothing else is a thousands mark. Dates in the forms the whole column shows
-// ("2024-12-31", "20241231", "31/12/2024", "12-31-24", "31.12.2024", a time after them ignored).
+// ("2024-12-31", "20241231", "31/12/2024", "12-31-24", "31.12.2024", "05/ENE/2024", a time
+// after them ignored). Rows after the last dated one whose date cell is empty or holds a word
+// ("Totales", "Saldo final") are totals, left out and listed in `lineas_finales_omitidas`; any
+// other row without a valid date refuses the file.
 LecturaImportacion aplicar_mapeo_csv(const TablaCsv& tabla, const MapeoCsv& mapeo);
+
+// What the screen says about `lineas_finales_omitidas`: "Líneas finales omitidas (totales o
+// saldos, sin fecha): 5, 6." ("" when there are none).
+std::string aviso_lineas_omitidas(const LecturaImportacion& lectura);
 
 // The header as a key for remembering a bank's mapping: each name trimmed, lower case, accents
 // folded, inner blanks collapsed, joined by "|". Two files of the same export give the same key.

@@ -2,6 +2,7 @@
 // small tokenizer below; version 2 (and QFX, which is OFX) is XML, read by libxml2.
 
 #include <map>
+#include <optional>
 
 #include "logica/importacion_fechas.hpp"
 #include "logica/importacion_importes.hpp"
@@ -83,6 +84,111 @@ std::string sin_entidades(std::string_view t) {
     return salida;
 }
 
+// What both forms of OFX come down to: elements opening and closing, and the values of the
+// leaf elements. Gathers the fields of each STMTTRN and turns it into a movement as it closes,
+// so that nothing of a file is held but its movements.
+class LectorOfx : public importacion::LectorXml {
+  public:
+    bool inicio(std::string_view etiqueta, std::string_view espacio) override {
+        ofx_primero_ = ofx_primero_.value_or(etiqueta == "OFX" && espacio.empty());
+        if (etiqueta == "OFX") {
+            hay_ofx_ = true;
+        } else if (etiqueta == "STMTRS" || etiqueta == "CCSTMTRS") {
+            const std::size_t ya = lectura_.movimientos.size();
+            lectura_.extractos.push_back({"", etiqueta == "CCSTMTRS" ? "CREDITCARD" : "", ya, ya});
+            en_extracto_ = true;
+        } else if (etiqueta == "STMTTRN") {
+            if (abierto_) {
+                return fallar("Movimiento " + std::to_string(numero_) +
+                              " del OFX: no se cierra antes del siguiente.");
+            }
+            if (numero_ == LIMITE_MOVIMIENTOS_IMPORTACION) {
+                return fallar(demasiados_movimientos());
+            }
+            abierto_.emplace();
+            ++numero_;
+        }
+        return true;
+    }
+
+    bool fin(std::string_view etiqueta, std::string_view, const std::string* texto) override {
+        if (texto && !texto->empty()) {
+            valor(etiqueta, *texto);
+        }
+        if (etiqueta == "OFX") {
+            fin_ofx_ = true;
+        } else if (etiqueta == "STMTRS" || etiqueta == "CCSTMTRS") {
+            en_extracto_ = false;
+        } else if (etiqueta == "STMTTRN") {
+            if (!abierto_) {
+                return fallar("El OFX cierra un movimiento que no abrió.");
+            }
+            if (auto mensaje = convertir(*abierto_, numero_, lectura_); !mensaje.empty()) {
+                return fallar(mensaje);
+            }
+            abierto_.reset();
+            if (en_extracto_) {
+                lectura_.extractos.back().hasta = lectura_.movimientos.size();
+            }
+        }
+        return true;
+    }
+
+    // A leaf element's value; the first of each name in a movement counts, and in a
+    // statement the first account id and type.
+    void valor(std::string_view etiqueta, std::string texto) {
+        if (abierto_) {
+            abierto_->try_emplace(std::string(etiqueta), std::move(texto));
+        } else if (en_extracto_) {
+            ExtractoOfx& extracto = lectura_.extractos.back();
+            std::string* destino = etiqueta == "ACCTID"     ? &extracto.cuenta
+                                   : etiqueta == "ACCTTYPE" ? &extracto.tipo
+                                                            : nullptr;
+            if (destino && destino->empty()) {
+                *destino = limpiar_descripcion(texto);
+            }
+        }
+    }
+
+    bool fallar(std::string mensaje) {
+        error_ = std::move(mensaje);
+        return false;
+    }
+
+    // The reading once the file has ended: its movements, or why it is no complete statement.
+    LecturaImportacion terminar(bool xml) {
+        if (!error_.empty()) {
+            return lectura_fallida(error_);
+        }
+        if (abierto_) {
+            return lectura_fallida("El OFX está incompleto: termina a mitad del movimiento " +
+                                   std::to_string(numero_) + ".");
+        }
+        // An XML statement is the document whose root is OFX.
+        if (xml ? !ofx_primero_.value_or(false) : !hay_ofx_) {
+            return lectura_fallida(xml ? "El archivo XML no es un extracto OFX."
+                                       : "El archivo no es un extracto OFX.");
+        }
+        if (!fin_ofx_) {
+            return lectura_fallida("El OFX está incompleto: falta el cierre </OFX>.");
+        }
+        return std::move(lectura_);
+    }
+
+    const std::string& error() const { return error_; }
+
+  private:
+    LecturaImportacion lectura_;
+    std::optional<CamposOfx> abierto_;
+    std::size_t numero_ = 0;
+    bool hay_ofx_ = false, fin_ofx_ = false;
+    bool en_extracto_ = false;
+    std::optional<bool> ofx_primero_;  // whether the first element was OFX
+    std::string error_;
+};
+
+// ---- OFX 1.x: SGML, whose leaf elements need no closing tag ----
+
 LecturaImportacion leer_ofx_sgml(std::string_view bytes) {
     std::string error;
     auto texto = texto_utf8(bytes, error);
@@ -94,10 +200,7 @@ LecturaImportacion leer_ofx_sgml(std::string_view bytes) {
     if (inicio == t.npos) {
         return lectura_fallida("El archivo no es un extracto OFX.");
     }
-    LecturaImportacion lectura;
-    std::optional<CamposOfx> abierto;
-    std::size_t numero = 0;
-    bool hay_ofx = false, fin_ofx = false;
+    LectorOfx lector;
     for (std::size_t pos = inicio; pos < t.size();) {
         auto cierre = t.find('>', pos);
         if (cierre == t.npos) {
@@ -113,92 +216,30 @@ LecturaImportacion leer_ofx_sgml(std::string_view bytes) {
         if (etiqueta.starts_with('?') || etiqueta.starts_with('!')) {
             continue;  // processing instruction or comment
         }
-        if (etiqueta == "OFX") {
-            hay_ofx = true;
-        } else if (etiqueta == "/OFX") {
-            fin_ofx = true;
-        } else if (etiqueta == "STMTTRN") {
-            if (abierto) {
-                return lectura_fallida("Movimiento " + std::to_string(numero) +
-                                       " del OFX: no se cierra antes del siguiente.");
-            }
-            abierto.emplace();
-            ++numero;
-        } else if (etiqueta == "/STMTTRN") {
-            if (!abierto) {
-                return lectura_fallida("El OFX cierra un movimiento que no abrió.");
-            }
-            if (auto mensaje = convertir(*abierto, numero, lectura); !mensaje.empty()) {
-                return lectura_fallida(mensaje);
-            }
-            abierto.reset();
-        } else if (abierto && !etiqueta.starts_with('/') && !valor.empty()) {
-            abierto->try_emplace(std::string(etiqueta), sin_entidades(valor));
-        }
-    }
-    if (abierto) {
-        return lectura_fallida("El OFX está incompleto: termina a mitad del movimiento " +
-                               std::to_string(numero) + ".");
-    }
-    if (!hay_ofx) {
-        return lectura_fallida("El archivo no es un extracto OFX.");
-    }
-    if (!fin_ofx) {
-        return lectura_fallida("El OFX está incompleto: falta el cierre </OFX>.");
-    }
-    return lectura;
-}
-
-// ---- OFX 2.x: XML ----
-
-// The leaf elements under one STMTTRN, depth first (the parser bounds the depth).
-void campos_xml(const xmlNode* nodo, CamposOfx& campos) {
-    for (const xmlNode* h = nodo->children; h; h = h->next) {
-        if (h->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        bool hoja = true;
-        for (const xmlNode* n = h->children; n; n = n->next) {
-            hoja = hoja && n->type != XML_ELEMENT_NODE;
-        }
-        if (hoja) {
-            campos.try_emplace(std::string(nombre_local(h)), texto_de(h));
+        bool sigue = true;
+        if (etiqueta.starts_with('/')) {
+            sigue = lector.fin(etiqueta.substr(1), "", nullptr);
+        } else if (!valor.empty()) {
+            lector.valor(etiqueta, sin_entidades(valor));
         } else {
-            campos_xml(h, campos);
+            sigue = lector.inicio(etiqueta, "");
+        }
+        if (!sigue) {
+            break;
         }
     }
+    return lector.terminar(false);
 }
 
-bool movimientos_xml(const xmlNode* nodo, std::size_t& numero, LecturaImportacion& lectura) {
-    for (const xmlNode* h = nodo->children; h; h = h->next) {
-        if (es_elemento(h, "STMTTRN", "")) {
-            CamposOfx campos;
-            campos_xml(h, campos);
-            if (auto mensaje = convertir(campos, ++numero, lectura); !mensaje.empty()) {
-                lectura = lectura_fallida(mensaje);
-                return false;
-            }
-        } else if (h->type == XML_ELEMENT_NODE && !movimientos_xml(h, numero, lectura)) {
-            return false;
-        }
-    }
-    return true;
-}
+// ---- OFX 2.x: XML, streamed ----
 
 LecturaImportacion leer_ofx_xml(std::string_view bytes) {
+    LectorOfx lector;
     std::string error;
-    auto doc = leer_xml(bytes, error);
-    if (!doc) {
+    if (!importacion::recorrer_xml(bytes, lector, error) && lector.error().empty()) {
         return lectura_fallida(error);
     }
-    const xmlNode* raiz = xmlDocGetRootElement(doc.get());
-    if (!es_elemento(raiz, "OFX", "")) {
-        return lectura_fallida("El archivo XML no es un extracto OFX.");
-    }
-    LecturaImportacion lectura;
-    std::size_t numero = 0;
-    movimientos_xml(raiz, numero, lectura);
-    return lectura;
+    return lector.terminar(true);
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ LecturaImportacion leer_qif(std::string_view bytes, OrdenFecha orden) {
         }
         if (linea.front() == '^') {
             if (seccion == Seccion::movimientos) {
+                if (registros.size() == LIMITE_MOVIMIENTOS_IMPORTACION) {
+                    return lectura_fallida(demasiados_movimientos());
+                }
                 registros.push_back(std::move(actual));
             }
             actual = RegistroQif{};

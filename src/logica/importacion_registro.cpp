@@ -28,10 +28,18 @@ struct LiberarG {
 };
 using TextoG = std::unique_ptr<gchar, LiberarG>;
 
-std::unordered_set<std::string> referencias_guardadas(CursorSQLite& c, Id cuenta_id) {
-    std::unordered_set<std::string> guardadas;
+struct Guardadas {
+    std::unordered_set<std::string> referencias;
+    std::unordered_set<Id> movimientos;  // the movements those references created
+};
+
+Guardadas referencias_guardadas(CursorSQLite& c, Id cuenta_id) {
+    Guardadas guardadas;
     for (auto& r : _leer_referencias(c, cuenta_id)) {
-        guardadas.insert(std::move(r.referencia));
+        guardadas.referencias.insert(std::move(r.referencia));
+        if (r.movimiento_id) {
+            guardadas.movimientos.insert(*r.movimiento_id);
+        }
     }
     return guardadas;
 }
@@ -157,10 +165,11 @@ std::optional<VistaPrevia> previsualizar_importacion(
     return operacion(
         "previsualizar importacion", std::optional<VistaPrevia>{}, [&](Transaccion& t) {
             t.execute("BEGIN");  // one snapshot for every read below
-            auto seguros =
-                marcar_duplicados_seguros(propuestas, referencias_guardadas(t.cursor(), cuenta_id));
+            auto guardadas = referencias_guardadas(t.cursor(), cuenta_id);
+            auto seguros = marcar_duplicados_seguros(propuestas, guardadas.referencias);
             auto existentes = movimientos_cercanos(t.cursor(), cuenta_id, propuestas, seguros);
-            auto pares = emparejar_posibles_duplicados(propuestas, seguros, existentes);
+            auto pares = emparejar_posibles_duplicados(propuestas, seguros, existentes,
+                                                       guardadas.movimientos);
             auto categorias = categorias_por_descripcion(t.cursor(), cuenta_id);
 
             VistaPrevia vista;
@@ -225,7 +234,7 @@ ResultadoImportacion importar_movimientos(Id cuenta_id, std::optional<Id> carter
             t.rollback();
             return rechazo("La cartera elegida no es valida.");
         }
-        auto guardadas = referencias_guardadas(t.cursor(), cuenta_id);
+        auto guardadas = referencias_guardadas(t.cursor(), cuenta_id).referencias;
         ResultadoImportacion r;
         r.exito = true;
         r.omitidos = omitidos_previos;

@@ -20,6 +20,24 @@ using DocumentoXml = std::unique_ptr<xmlDoc, LiberarDocumentoXml>;
 // malformed XML, a DTD.
 DocumentoXml leer_xml(std::string_view bytes, std::string& error);
 
+// What a streamed document shows its reader, element by element. Each callback answers false
+// to stop the reading.
+class LectorXml {
+  public:
+    virtual ~LectorXml() = default;
+    // An element opens: its local name (whatever its prefix) and namespace.
+    virtual bool inicio(std::string_view local, std::string_view espacio) = 0;
+    // It closes; `texto` is its text, trimmed, when it held no element, otherwise null.
+    virtual bool fin(std::string_view local, std::string_view espacio,
+                     const std::string* texto) = 0;
+};
+
+// Reads `bytes` as leer_xml does (the same refusals, nothing fetched or expanded) without
+// building the document: `lector` sees every element as the parser meets it, so memory stays
+// that of the deepest open element. True when the whole document was read; false when it was
+// refused, with `error` set, or stopped by `lector`, with `error` left empty.
+bool recorrer_xml(std::string_view bytes, LectorXml& lector, std::string& error);
+
 // The element's local name, whatever its prefix.
 std::string_view nombre_local(const xmlNode* nodo);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "logica/caracteres.hpp"
 #include "plataforma/archivo_destino.hpp"
 #include "plataforma/archivos.hpp"
 
@@ -95,7 +96,8 @@ void escribir_libro(const std::filesystem::path& destino, const std::vector<Hoja
                     error = worksheet_write_number(ws, row, c, *numero, nullptr);
                 } else if (const auto* texto = std::get_if<std::string>(&fila[col].valor)) {
                     // An empty text is still a text cell, as the data says.
-                    error = worksheet_write_string(ws, row, c, texto->c_str(), nullptr);
+                    error = worksheet_write_string(ws, row, c, caracteres_validos(*texto).c_str(),
+                                                   nullptr);
                 }
                 if (error != LXW_NO_ERROR) {
                     throw std::runtime_error(lxw_strerror(error));

@@ -1,7 +1,8 @@
 #pragma once
 // XLSX workbooks of plain values: named sheets of rows, numbers kept as numbers and texts as
 // texts (a text that looks like a formula stays a text), each column as wide as its longest
-// cell text plus 2, at most 35 characters.
+// cell text plus 2, at most 35 characters. Texts are written as caracteres_validos leaves them,
+// so that every reader can open the workbook.
 
 #include <cstdint>
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "logica/llamada.hpp"
+#include "logica/productos.hpp"
 #include "logica/tolerancia.hpp"
 #include "logica/unidades.hpp"
 
@@ -26,11 +27,6 @@ std::optional<Fila> leer_lote(Transaccion& t, std::int64_t lote_id, std::int64_t
             "SELECT producto_id, cantidad FROM lotes_producto WHERE id = %s AND cuenta_id = %s",
             {lote_id, cuenta_id})
         .fetchone();
-}
-
-void sumar_stock(Transaccion& t, const Valor& producto_id, double cambio, std::int64_t cuenta_id) {
-    t.execute("UPDATE productos SET stock = stock + %s WHERE id = %s AND cuenta_id = %s",
-              {cambio, producto_id, cuenta_id});
 }
 
 }  // namespace
@@ -73,12 +69,13 @@ bool editar_lote(std::int64_t lote_id, double nueva_cantidad,
             return false;
         }
         double anterior = (*lote)[1].real();
+        double cantidad = sin_residuo(nueva_cantidad);
         t.execute(
             "UPDATE lotes_producto SET cantidad = %s, fecha_caducidad = %s, costo = %s "
             "WHERE id = %s AND cuenta_id = %s",
-            {nueva_cantidad, fecha_o_nada(fecha_caducidad), costo, lote_id, cuenta_id});
-        if (nueva_cantidad != anterior) {
-            sumar_stock(t, (*lote)[0], nueva_cantidad - anterior, cuenta_id);
+            {cantidad, fecha_o_nada(fecha_caducidad), costo, lote_id, cuenta_id});
+        if (double cambio = sin_residuo(cantidad - anterior); cambio != 0.0) {
+            _sumar_stock(t.cursor(), (*lote)[0].entero(), cambio, cuenta_id);
         }
         t.commit();
         return true;
@@ -93,7 +90,7 @@ bool eliminar_lote(std::int64_t lote_id, std::int64_t cuenta_id) {
         }
         t.execute("DELETE FROM lotes_producto WHERE id = %s AND cuenta_id = %s",
                   {lote_id, cuenta_id});
-        sumar_stock(t, (*lote)[0], -(*lote)[1].real(), cuenta_id);
+        _sumar_stock(t.cursor(), (*lote)[0].entero(), -(*lote)[1].real(), cuenta_id);
         t.commit();
         return true;
     });

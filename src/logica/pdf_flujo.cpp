@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <functional>
 #include <stdexcept>
 
 #include "plataforma/archivos.hpp"
@@ -23,8 +23,6 @@ constexpr double ANCHO_UTIL = ANCHO_PAGINA - 2 * MARGEN;
 constexpr double RELLENO_H = 5;  // inside a cell, left and right
 constexpr double RELLENO_V = 3;  // inside a cell, above and below
 constexpr double REJILLA = 0.5;
-// A cell's text is cut beyond this, leaving room for the header row on a page.
-constexpr double ALTO_MAXIMO_CELDA = ALTO_PAGINA - 2 * MARGEN - 40;
 
 template <class T, void (*Liberar)(T*)>
 struct Borrar {
@@ -267,6 +265,11 @@ struct Documento::Impl {
         double alto = 0;
     };
 
+    // The part of each cell's text that one page shows, pango units from the text's top.
+    struct Tramo {
+        std::vector<int> desde, hasta;
+    };
+
     FilaFormada formar_fila(const std::vector<std::string>& celdas,
                             const std::vector<double>& anchos, const Fuente& f) {
         static const std::string vacia;
@@ -275,45 +278,113 @@ struct Documento::Impl {
         int alto_texto = 0;
         for (std::size_t c = 0; c < anchos.size(); ++c) {
             const std::string& t = c < celdas.size() ? celdas[c] : vacia;
-            fila.celdas.push_back(
-                formador->en_ancho(t, f.get(), anchos[c] - 2 * RELLENO_H, ALTO_MAXIMO_CELDA));
+            fila.celdas.push_back(formador->en_ancho(t, f.get(), anchos[c] - 2 * RELLENO_H));
             alto_texto = std::max(alto_texto, fila.celdas.back()->alto);
         }
         fila.alto = alto_texto / static_cast<double>(PANGO_SCALE) + 2 * RELLENO_V;
         return fila;
     }
 
-    // Draws a formed row at `y` on a `fondo` background (none for white) and moves below it.
+    // Draws a formed row at `y` on a `fondo` background (null for white) and moves below it;
+    // with a `tramo`, only that part of each cell's text, as tall as the tallest part.
     void pintar_fila(const std::vector<std::string>& celdas, const FilaFormada& fila,
                      const std::vector<double>& anchos, double x0, const Fuente& f,
-                     std::optional<Color> fondo, Color texto) {
+                     const Color* fondo, Color texto, const Tramo* tramo = nullptr) {
         cairo_t* c_ = cr.get();
+        double alto_fila = fila.alto;
+        if (tramo) {
+            int mayor = 0;
+            for (std::size_t c = 0; c < anchos.size(); ++c) {
+                mayor = std::max(mayor, tramo->hasta[c] - tramo->desde[c]);
+            }
+            alto_fila = mayor / static_cast<double>(PANGO_SCALE) + 2 * RELLENO_V;
+        }
         if (fondo) {
             double total = 0;
             for (double a : anchos) {
                 total += a;
             }
             poner_color(c_, *fondo);
-            cairo_rectangle(c_, x0, y, total, fila.alto);
+            cairo_rectangle(c_, x0, y, total, alto_fila);
             cairo_fill(c_);
         }
         double x = x0;
         for (std::size_t c = 0; c < anchos.size(); ++c) {
             const TextoFormado& t = *fila.celdas[c];
+            const double desde = tramo ? tramo->desde[c] / static_cast<double>(PANGO_SCALE) : 0;
+            const double hasta =
+                tramo ? tramo->hasta[c] / static_cast<double>(PANGO_SCALE) : HUGE_VAL;
             if (t.necesita_pango && c < celdas.size()) {
-                dibujar(formador->disposicion(celdas[c], f.get(), anchos[c] - 2 * RELLENO_H,
-                                              ALTO_MAXIMO_CELDA),
-                        x + RELLENO_H, y + RELLENO_V, texto);
+                cairo_save(c_);
+                if (tramo) {
+                    cairo_rectangle(c_, x, y + RELLENO_V, anchos[c], hasta - desde);
+                    cairo_clip(c_);
+                }
+                dibujar(formador->disposicion(celdas[c], f.get(), anchos[c] - 2 * RELLENO_H),
+                        x + RELLENO_H, y + RELLENO_V - desde, texto);
+                cairo_restore(c_);
             } else {
-                glifos.agregar(t, x + RELLENO_H, y + RELLENO_V, texto);
+                glifos.agregar(t, x + RELLENO_H, y + RELLENO_V, texto, desde, hasta);
             }
             x += anchos[c];
         }
         if (rejilla.ys.empty()) {
             rejilla.ys.push_back(y);
         }
-        y += fila.alto;
+        y += alto_fila;
         rejilla.ys.push_back(y);
+    }
+
+    // The end of the lines of `t` after `desde` that fit in `espacio` (pango units); `desde`
+    // when none does, unless `forzar`, which takes the next line whatever its height.
+    static int corte(const TextoFormado& t, int desde, int espacio, bool forzar) {
+        int fin = desde;
+        for (int abajo : t.lineas) {
+            if (abajo <= desde) {
+                continue;
+            }
+            if (abajo - desde > espacio && !(forzar && fin == desde)) {
+                break;
+            }
+            fin = abajo;
+        }
+        return fin;
+    }
+
+    // A row taller than a page: as many whole lines of each cell as the page holds, then the
+    // rest on the next pages, each under the repeated header. No text is cut.
+    void pintar_fila_partida(const std::vector<std::string>& celdas, const FilaFormada& fila,
+                             const std::vector<double>& anchos, double x0, const Fuente& f,
+                             const Color* fondo, Color texto,
+                             const std::function<void()>& otra_pagina) {
+        const std::size_t n = fila.celdas.size();
+        Tramo tramo{std::vector<int>(n, 0), std::vector<int>(n, 0)};
+        auto fin = [&](std::size_t c) {
+            return fila.celdas[c]->lineas.empty() ? 0 : fila.celdas[c]->lineas.back();
+        };
+        bool pagina_nueva = false;
+        for (;;) {
+            const auto espacio =
+                static_cast<int>((ALTO_PAGINA - MARGEN - y - 2 * RELLENO_V) * PANGO_SCALE);
+            bool avanza = false;
+            for (std::size_t c = 0; c < n; ++c) {
+                tramo.hasta[c] = corte(*fila.celdas[c], tramo.desde[c], espacio, pagina_nueva);
+                avanza = avanza || tramo.hasta[c] > tramo.desde[c];
+            }
+            if (avanza) {
+                pintar_fila(celdas, fila, anchos, x0, f, fondo, texto, &tramo);
+                tramo.desde = tramo.hasta;
+            }
+            bool queda = false;
+            for (std::size_t c = 0; c < n; ++c) {
+                queda = queda || tramo.desde[c] < fin(c);
+            }
+            if (!queda) {
+                return;
+            }
+            otra_pagina();
+            pagina_nueva = true;
+        }
     }
 };
 
@@ -371,23 +442,32 @@ void Documento::tabla(const std::vector<std::string>& encabezado,
     const Color negro{0, 0, 0};
     auto cabecera = d.formar_fila(encabezado, anchos, d.celda_negrita);
     auto poner_encabezado = [&] {
-        d.pintar_fila(encabezado, cabecera, anchos, x0, d.celda_negrita, estilo.fondo_encabezado,
+        d.pintar_fila(encabezado, cabecera, anchos, x0, d.celda_negrita, &estilo.fondo_encabezado,
                       estilo.texto_encabezado);
     };
+    auto otra_pagina = [&] {
+        d.nueva_pagina();
+        d.pagina_vacia = false;
+        poner_encabezado();
+    };
+    // What a page holds under its header; a taller row is split over pages.
+    const double cabe = ALTO_PAGINA - 2 * MARGEN - cabecera.alto;
     Impl::FilaFormada primera =
         filas.empty() ? Impl::FilaFormada{} : d.formar_fila(filas[0], anchos, d.celda);
     // The header never stands alone at the foot of a page.
-    d.reservar(cabecera.alto + primera.alto);
+    d.reservar(cabecera.alto + std::min(primera.alto, cabe));
     poner_encabezado();
     for (std::size_t i = 0; i < filas.size(); ++i) {
         auto fila = i == 0 ? std::move(primera) : d.formar_fila(filas[i], anchos, d.celda);
-        if (d.y + fila.alto > ALTO_PAGINA - MARGEN) {
-            d.nueva_pagina();
-            d.pagina_vacia = false;
-            poner_encabezado();
+        const Color* fondo = i % 2 == 0 ? nullptr : &estilo.fila_alterna;
+        if (fila.alto > cabe) {
+            d.pintar_fila_partida(filas[i], fila, anchos, x0, d.celda, fondo, negro, otra_pagina);
+            continue;
         }
-        d.pintar_fila(filas[i], fila, anchos, x0, d.celda,
-                      i % 2 == 0 ? std::nullopt : std::optional<Color>(estilo.fila_alterna), negro);
+        if (d.y + fila.alto > ALTO_PAGINA - MARGEN) {
+            otra_pagina();
+        }
+        d.pintar_fila(filas[i], fila, anchos, x0, d.celda, fondo, negro);
     }
     d.completar_tabla();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "logica/caracteres.hpp"
+
 namespace logica::pdf {
 namespace {
 
@@ -18,16 +20,6 @@ double puntos(int unidades) {
     return unidades / static_cast<double>(PANGO_SCALE);
 }
 
-bool es_no_caracter(std::string_view c) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
-    if (c.size() == 3) {
-        return b(0) == 0xEF && ((b(1) == 0xB7 && b(2) >= 0x90 && b(2) <= 0xAF) ||  // U+FDD0..FDEF
-                                (b(1) == 0xBF && b(2) >= 0xBE));                   // U+FFFE, FFFF
-    }
-    // U+1FFFE, U+1FFFF, ... U+10FFFF: the last two of every plane.
-    return c.size() == 4 && (b(1) & 0x0F) == 0x0F && b(2) == 0xBF && b(3) >= 0xBE;
-}
-
 }  // namespace
 
 PangoContext* nuevo_contexto(cairo_t* cr) {
@@ -41,22 +33,8 @@ PangoContext* nuevo_contexto(cairo_t* cr) {
 }
 
 void poner_texto(PangoLayout* l, std::string_view texto) {
-    // Every noncharacter's encoding starts with a byte of 0xEF or above.
-    bool limpio = std::none_of(texto.begin(), texto.end(),
-                               [](char c) { return static_cast<unsigned char>(c) >= 0xEF; });
-    std::string arreglado;
-    if (!limpio) {
-        arreglado.reserve(texto.size());
-        for (std::size_t i = 0; i < texto.size();) {
-            auto b = static_cast<unsigned char>(texto[i]);
-            std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            std::string_view c = texto.substr(i, n);
-            arreglado += es_no_caracter(c) ? std::string_view("\xEF\xBF\xBD") : c;
-            i += c.size();
-        }
-        texto = arreglado;
-    }
-    pango_layout_set_text(l, texto.data(), static_cast<int>(texto.size()));
+    const std::string limpio = caracteres_validos(texto);
+    pango_layout_set_text(l, limpio.data(), static_cast<int>(limpio.size()));
 }
 
 Formador::Formador(PangoContext* contexto) : layout_(pango_layout_new(contexto)) {}
@@ -76,8 +54,8 @@ PangoLayout* disponer(PangoLayout* l, std::string_view texto, const PangoFontDes
 }
 
 PangoLayout* Formador::disposicion(const std::string& texto, const PangoFontDescription* fuente,
-                                   double ancho, double alto_max) {
-    return disponer(layout_.get(), texto, fuente, ancho, alto_max);
+                                   double ancho) {
+    return disponer(layout_.get(), texto, fuente, ancho, 0);
 }
 
 // Each run starts at its logical left edge on its line's baseline; each glyph is advanced by
@@ -116,6 +94,13 @@ TextoFormado glifos_de(PangoLayout* l) {
         }
     } while (pango_layout_iter_next_run(it));
     pango_layout_iter_free(it);
+    it = pango_layout_get_iter(l);
+    do {
+        int arriba = 0, abajo = 0;
+        pango_layout_iter_get_line_yrange(it, &arriba, &abajo);
+        t.lineas.push_back(abajo);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
     return t;
 }
 
@@ -129,7 +114,7 @@ const Formador::Alfabeto& Formador::alfabeto(const PangoFontDescription* fuente)
     // character that shapes otherwise is simply left to the layout path.
     for (char c : SIMPLES) {
         auto u = static_cast<unsigned char>(c);
-        TextoFormado t = glifos_de(disposicion(std::string(1, c), fuente, 0, 0));
+        TextoFormado t = glifos_de(disposicion(std::string(1, c), fuente, 0));
         int linea_base = pango_layout_get_baseline(layout_.get());
         if (t.necesita_pango || t.tramos.size() != 1 || t.tramos[0].glifos.size() != 1 ||
             t.tramos[0].glifos[0].x != 0) {
@@ -154,7 +139,7 @@ const Formador::Alfabeto& Formador::alfabeto(const PangoFontDescription* fuente)
             if (!a.simple.test(u1) || !a.simple.test(u2)) {
                 continue;
             }
-            TextoFormado t = glifos_de(disposicion({c1, c2}, fuente, 0, 0));
+            TextoFormado t = glifos_de(disposicion({c1, c2}, fuente, 0));
             bool igual = !t.necesita_pango && t.tramos.size() == 1 &&
                          t.tramos[0].fuente.get() == a.fuente.get() &&
                          t.tramos[0].glifos.size() == 2 && t.alto == a.alto &&
@@ -175,6 +160,7 @@ const Formador::Alfabeto& Formador::alfabeto(const PangoFontDescription* fuente)
 Formado Formador::de_alfabeto(std::string_view texto, const Alfabeto& a) const {
     auto t = std::make_shared<TextoFormado>();
     t->alto = a.alto;
+    t->lineas = {a.alto};
     t->tramos.push_back({a.fuente, {}});
     auto& glifos = t->tramos.back().glifos;
     glifos.reserve(texto.size());
@@ -230,22 +216,22 @@ Formado Formador::natural(const std::string& texto, const PangoFontDescription* 
     if (cache_.size() >= MAXIMO_CACHE) {
         cache_.clear();
     }
-    auto t = std::make_shared<const TextoFormado>(glifos_de(disposicion(texto, fuente, 0, 0)));
+    auto t = std::make_shared<const TextoFormado>(glifos_de(disposicion(texto, fuente, 0)));
     cache_.emplace(std::move(clave), t);
     return t;
 }
 
 Formado Formador::en_ancho(const std::string& texto, const PangoFontDescription* fuente,
-                           double ancho, double alto_max) {
+                           double ancho) {
     Formado una_linea = natural(texto, fuente);
     if (ancho <= 0 || una_linea->ancho <= static_cast<int>(ancho * PANGO_SCALE)) {
         return una_linea;
     }
-    return std::make_shared<const TextoFormado>(
-        glifos_de(disposicion(texto, fuente, ancho, alto_max)));
+    return std::make_shared<const TextoFormado>(glifos_de(disposicion(texto, fuente, ancho)));
 }
 
-void LoteGlifos::agregar(const TextoFormado& t, double x, double y, Color color) {
+void LoteGlifos::agregar(const TextoFormado& t, double x, double y, Color color, double desde,
+                         double hasta) {
     for (const auto& tramo : t.tramos) {
         auto grupo = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& g) {
             return g.fuente.get() == tramo.fuente.get() && g.color.r == color.r &&
@@ -255,8 +241,11 @@ void LoteGlifos::agregar(const TextoFormado& t, double x, double y, Color color)
             grupo = grupos_.insert(grupos_.end(), {tramo.fuente, color, {}});
         }
         for (cairo_glyph_t g : tramo.glifos) {
+            if ((desde > 0 && g.y <= desde) || g.y > hasta) {
+                continue;
+            }
             g.x += x;
-            g.y += y;
+            g.y += y - desde;
             grupo->glifos.push_back(g);
         }
     }

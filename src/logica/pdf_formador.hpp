@@ -19,6 +19,7 @@
 
 #include <array>
 #include <bitset>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ struct TextoFormado {
     std::vector<Tramo> tramos;
     int ancho = 0;  // logical size, pango units
     int alto = 0;
+    std::vector<int> lineas;  // the bottom of each line, pango units from the top
     // Some character has no glyph in any font; pango draws a box for it, so the text is drawn
     // through pango instead of from `tramos`.
     bool necesita_pango = false;
@@ -70,7 +72,8 @@ PangoLayout* disponer(PangoLayout* l, std::string_view texto, const PangoFontDes
                       double ancho, double alto_max, PangoAlignment alineacion = PANGO_ALIGN_LEFT);
 
 // Puts `texto` in `l`. Unicode noncharacters (U+FFFE, U+FDD0, ...) pass pango but make cairo
-// refuse the whole document, so each becomes U+FFFD, the replacement character.
+// refuse the whole document, so each becomes U+FFFD, the replacement character, as do control
+// characters and bytes that are not UTF-8 (caracteres_validos).
 void poner_texto(PangoLayout* l, std::string_view texto);
 
 // The glyphs pango's own renderer draws for `l`, placed from the layout's top-left corner.
@@ -91,13 +94,12 @@ class Formador {
     Formado natural(const std::string& texto, const PangoFontDescription* fuente);
 
     // `texto` in `fuente` within `ancho` points: the one-line form when it fits, otherwise
-    // wrapped at word or character boundaries and cut with an ellipsis beyond `alto_max` points.
-    Formado en_ancho(const std::string& texto, const PangoFontDescription* fuente, double ancho,
-                     double alto_max);
+    // wrapped at word or character boundaries, as many lines as it takes.
+    Formado en_ancho(const std::string& texto, const PangoFontDescription* fuente, double ancho);
 
     // Lays `texto` out as `en_ancho` does, for drawing it through pango.
     PangoLayout* disposicion(const std::string& texto, const PangoFontDescription* fuente,
-                             double ancho, double alto_max);
+                             double ancho);
 
   private:
     // What one font needs for the fast path: each simple character's glyph and advance, and
@@ -130,7 +132,11 @@ class Formador {
 // Glyphs gathered over a page and drawn together, one cairo operation per font and colour.
 class LoteGlifos {
   public:
-    void agregar(const TextoFormado& t, double x, double y, Color color);
+    // The glyphs of `t` whose baseline lies below `desde` and not below `hasta` (points from
+    // the top of the text; all of them by default), drawn `desde` points higher: the part of a
+    // text that goes on one page.
+    void agregar(const TextoFormado& t, double x, double y, Color color, double desde = 0,
+                 double hasta = HUGE_VAL);
     void dibujar(cairo_t* cr);
 
   private:

@@ -8,6 +8,7 @@
 #include "logica/fechas.hpp"
 #include "logica/llamada.hpp"
 #include "logica/lotes.hpp"
+#include "logica/tolerancia.hpp"
 #include "logica/unidades.hpp"
 
 namespace logica {
@@ -166,7 +167,7 @@ bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::i
         if (!producto) {
             return false;
         }
-        double diferencia = nuevo_stock - producto->stock;
+        double diferencia = sin_residuo(nuevo_stock - producto->stock);
         if (diferencia == 0.0) {
             return true;
         }
@@ -184,6 +185,18 @@ bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::i
         t.commit();
         return true;
     });
+}
+
+void _sumar_stock(CursorSQLite& cursor, std::int64_t producto_id, double cambio,
+                  std::int64_t cuenta_id) {
+    auto fila = cursor
+                    .execute("SELECT stock FROM productos WHERE id = %s AND cuenta_id = %s",
+                             {producto_id, cuenta_id})
+                    .fetchone();
+    if (fila) {
+        cursor.execute("UPDATE productos SET stock = %s WHERE id = %s AND cuenta_id = %s",
+                       {sin_residuo((*fila)[0].real() + cambio), producto_id, cuenta_id});
+    }
 }
 
 void _movimiento_inventario(CursorSQLite& cursor, std::int64_t producto_id, const std::string& tipo,

@@ -80,6 +80,11 @@ bool ajustar_stock_producto(std::int64_t producto_id, double nuevo_stock, std::i
                             const std::string& comentario = "Ajuste manual",
                             const std::optional<std::string>& fecha_caducidad = std::nullopt);
 
+// Inside the caller's transaction: moves the product's stock by `cambio` under the tolerance
+// rule, so that a result within the margin of zero is stored as exactly 0.
+void _sumar_stock(conexion::CursorSQLite& cursor, std::int64_t producto_id, double cambio,
+                  std::int64_t cuenta_id);
+
 // Inside the caller's transaction: the account's active product, or no value.
 std::optional<Producto> _producto_activo(conexion::CursorSQLite& cursor, std::int64_t producto_id,
                                          std::int64_t cuenta_id);

@@ -7,8 +7,11 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "conexion/ini.hpp"
 #include "conexion/rutas.hpp"
@@ -351,6 +354,34 @@ void comprobar_profundidad(std::string_view texto) {
             --profundidad;
         }
     }
+}
+
+// Parses the backup, refusing any object that names one member twice: JSON leaves such a file's
+// meaning open, and taking the last value would let `"movimientos": []` after the real list
+// silently empty the account.
+Leido leer_sin_repetidos(std::string_view texto) {
+    std::vector<std::set<std::string>> abiertos;  // member names of each object being read
+    auto vigilar = [&](int, Leido::parse_event_t evento, Leido& valor) {
+        switch (evento) {
+            case Leido::parse_event_t::object_start:
+                abiertos.emplace_back();
+                break;
+            case Leido::parse_event_t::object_end:
+                abiertos.pop_back();
+                break;
+            case Leido::parse_event_t::key:
+                if (!abiertos.back().insert(valor.get_ref<const std::string&>()).second) {
+                    throw FalloRespaldo("El respaldo repite el miembro \"" +
+                                        valor.get_ref<const std::string&>() +
+                                        "\" en un mismo objeto.");
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    };
+    return Leido::parse(texto, vigilar);
 }
 
 // A member; null counts as missing.
@@ -953,7 +984,7 @@ bool importar_backup(Id cuenta_id, const std::filesystem::path& ruta) {
 bool _importar_respaldo(Id cuenta_id, std::string_view contenido) {
     try {
         comprobar_profundidad(contenido);
-        Leido datos = Leido::parse(contenido);
+        Leido datos = leer_sin_repetidos(contenido);
         comprobar_forma(datos);
         Transaccion t;
         // Every index of the movements is written row by row: a page cache large enough for

@@ -4,17 +4,27 @@
 // never leaves a half-written file where a good one stood.
 //
 // The temporary file is ".{name}.fondara-{random}.tmp": created exclusively under a name nobody
-// can guess, so no file or link planted beforehand is ever written through.
+// can guess, so no file or link planted beforehand is ever written through. The name also shows
+// whose it is, so the ones a killed program left behind are recognised and removed by a later
+// write to the same folder once they are a day old.
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
 namespace plataforma {
 
+// How old a leftover temporary file must be before a later write removes it: older than any
+// write still running.
+inline constexpr std::chrono::hours EDAD_TEMPORAL_ABANDONADO{24};
+
+// True when `nombre` (UTF-8) is the name of a temporary file an ArchivoDestino creates.
+bool es_temporal_de_fondara(std::string_view nombre);
+
 class ArchivoDestino {
   public:
-    // Creates an empty temporary file beside `destino`. Throws std::system_error when the folder
-    // cannot take it.
+    // Removes this program's stale temporary files from the folder of `destino`, then creates
+    // an empty temporary file there. Throws std::system_error when the folder cannot take it.
     explicit ArchivoDestino(std::filesystem::path destino);
     // Removes the temporary file unless it was confirmed.
     ~ArchivoDestino();

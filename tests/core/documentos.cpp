@@ -56,6 +56,11 @@ std::vector<std::string> nombres_hojas(const std::filesystem::path& ruta) {
     return nombres;
 }
 
+std::string errores_xml_hoja(const std::filesystem::path& ruta, int n) {
+    return salida_comando("unzip -p " + citar(ruta) + " xl/worksheets/sheet" + std::to_string(n) +
+                          ".xml | xmllint --noout - 2>&1 || echo fallo");
+}
+
 HojaLeida leer_hoja(const std::filesystem::path& ruta, int n) {
     std::string xml = salida_comando("unzip -p " + citar(ruta) + " xl/worksheets/sheet" +
                                      std::to_string(n) + ".xml");

@@ -31,6 +31,10 @@ struct HojaLeida {
 std::vector<std::string> nombres_hojas(const std::filesystem::path& ruta);
 HojaLeida leer_hoja(const std::filesystem::path& ruta, int n);
 
+// What a strict XML reader says about sheet `n` (from 1) of the workbook: "" when it is
+// well-formed.
+std::string errores_xml_hoja(const std::filesystem::path& ruta, int n);
+
 // The width stored for a column of `caracteres` character units (the writer adds the padding
 // of the column's cell margins).
 double ancho_guardado(double caracteres);

@@ -73,12 +73,37 @@ TEST(ImportacionLectoresCsv, FormasDeCantidadYFechaPorColumna) {
          {mov("2025-03-15", "x", 7.25, "ingreso")}},
         {"Date,Payee,Debit,Credit\n12/31/99,a,0.00,10\n12/30/24,b,\"-3.10\",\n",
          {mov("1999-12-31", "a", 10, "ingreso"), mov("2024-12-30", "b", 3.10, "egreso")}},
+        // Months as Spanish or English abbreviations settle the order by themselves.
+        {"Fecha;Concepto;Importe\n05/ENE/2024;a;-1\n7-dic-24;b;2\n2024-Abr-10;c;3\n"
+         "05AGO2024;d;4\n",
+         {mov("2024-01-05", "a", 1, "egreso"), mov("2024-12-07", "b", 2, "ingreso"),
+          mov("2024-04-10", "c", 3, "ingreso"), mov("2024-08-05", "d", 4, "ingreso")}},
+        {"Date,Payee,Amount\n05-Jan-2024,a,1\nDEC 07 2024 10:30,b,-2\n",
+         {mov("2024-01-05", "a", 1, "ingreso"), mov("2024-12-07", "b", 2, "egreso")}},
     };
     for (const auto& c : casos) {
         auto l = muestras::leer_csv(c.csv);
         EXPECT_TRUE(l.leida()) << c.csv << ": " << l.error;
         EXPECT_EQ(l.movimientos, c.esperada) << c.csv;
     }
+}
+
+// Banks close their exports with totals and balances: in the date column, in fewer cells, or
+// with both amount columns filled.
+TEST(ImportacionLectoresCsv, LineasFinalesDeTotalesSeOmitenYSeListan) {
+    auto l = muestras::leer_csv(
+        "Fecha;Concepto;Cargo;Abono\n20/01/2025;Luz;45,20;\n31/01/2025;Nómina;;1.850,00\n"
+        "Totales;;45,20;1.850,00\n;Saldo final;;1.804,80\nSaldo al cierre;1.804,80\n");
+    ASSERT_TRUE(l.leida()) << l.error;
+    EXPECT_EQ(l.movimientos, (Lista{mov("2025-01-20", "Luz", 45.20, "egreso"),
+                                    mov("2025-01-31", "Nómina", 1850, "ingreso")}));
+    EXPECT_EQ(l.lineas_finales_omitidas, (std::vector<std::size_t>{4, 5, 6}));
+    EXPECT_EQ(logica::aviso_lineas_omitidas(l),
+              "Líneas finales omitidas (totales o saldos, sin fecha): 4, 5, 6.");
+    // A file of movements only lists nothing.
+    EXPECT_EQ(
+        logica::aviso_lineas_omitidas(muestras::leer_csv("Fecha,Concepto,Importe\n1/1/2025,a,1\n")),
+        "");
 }
 
 TEST(ImportacionLectoresCsv, FechasAmbiguasPidenElOrden) {
@@ -103,6 +128,33 @@ TEST(ImportacionLectoresCsv, SinNombresConocidosElContenidoDecideLasColumnas) {
     EXPECT_EQ(mapeo.fecha, 1u);
     EXPECT_EQ(mapeo.cantidad, 2u);
     EXPECT_EQ(mapeo.descripcion, 0u);
+}
+
+// A column named for the description wins over reference and kind columns; among columns that
+// may hold it, the one whose values vary most.
+TEST(ImportacionLectoresCsv, ColumnaDeDescripcionPreferida) {
+    const struct {
+        const char* csv;
+        std::size_t descripcion;
+    } casos[] = {
+        {"Fecha Operación,Referencia,Concepto,Cargo,Abono,Saldo\n"
+         "02/01/2025,000123,Recibo luz,45.20,,954.80\n03/01/2025,000124,Super,10.00,,944.80\n",
+         2},
+        {"Details,Posting Date,Description,Amount,Type,Balance\n"
+         "DEBIT,01/05/2025,COFFEE SHOP,-4.50,DEBIT_CARD,100\n"
+         "DEBIT,01/06/2025,GROCERY,-20.00,DEBIT_CARD,80\n",
+         2},
+        {"Fecha;Movimiento;Detalle;Importe\n02/01/2025;CARGO;Luz;-1\n03/01/2025;CARGO;Agua;-2\n",
+         2},
+        {"Fecha;Detalle del movimiento;Referencia;Importe\n02/01/2025;Luz;R1;-1\n"
+         "03/01/2025;Agua;R2;-2\n",
+         1},
+    };
+    for (const auto& c : casos) {
+        auto tabla = logica::leer_tabla_csv(c.csv);
+        ASSERT_TRUE(tabla.leida()) << c.csv;
+        EXPECT_EQ(logica::proponer_mapeo_csv(tabla.tabla).descripcion, c.descripcion) << c.csv;
+    }
 }
 
 // Lines above the header are skipped; a file that starts with data keeps its first row.
@@ -170,6 +222,18 @@ TEST(ImportacionLectoresCsv, ArchivosYMapeosHostilesSeRechazanSinProponerNada) {
         {"solo encabezado", "Fecha;Importe\n\n;\n", "solo el encabezado"},
         {"fecha 20241345", "Fecha,Concepto,Importe\n20241345,a,1\n",
          "Línea 2 del CSV: la fecha \"20241345\""},
+        {"mes inventado", "Fecha,Concepto,Importe\n1/1/2025,a,1\n05/XYZ/2024,a,1\n",
+         "Línea 3 del CSV: la fecha \"05/XYZ/2024\""},
+        {"31 de febrero", "Fecha,Concepto,Importe\n31/FEB/2024,a,1\n",
+         "Línea 2 del CSV: la fecha \"31/FEB/2024\""},
+        // Totals are skipped only at the end: between movements a line without a date is an
+        // error, and so is a last line whose date is only wrong.
+        {"totales en medio", "Fecha;Concepto;Importe\n2/1/2025;a;-1\nTotales;;-1\n3/1/2025;b;-2\n",
+         "Línea 3 del CSV: la fecha \"Totales\""},
+        {"total corto en medio", "Fecha;Concepto;Importe\n2/1/2025;a;-1\nTotal;-1\n3/1/2025;b;-2\n",
+         "línea 3 del CSV tiene 2 campos y el encabezado 3"},
+        {"fecha mala al final", "Fecha;Concepto;Importe\n2/1/2025;a;-1\n32/01/2025;b;-2\n",
+         "Línea 3 del CSV: la fecha \"32/01/2025\""},
         {"fechas mezcladas", "Fecha,Concepto,Importe\n31/01/2025,a,1\n01/31/2025,b,1\n", "mezclan"},
         {"cantidad abc", "Fecha,Concepto,Importe\n1/1/2025,a,abc\n", "\"abc\""},
         {"cantidad 1e400", "Fecha,Concepto,Importe\n1/1/2025,a,1e400\n", "\"1e400\""},

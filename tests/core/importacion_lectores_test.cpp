@@ -38,6 +38,51 @@ TEST(ImportacionLectores, OfxXmlDeTarjetaOmiteLoQueNoMueveDinero) {
     EXPECT_EQ(l.omitidos, 1u);
 }
 
+// One download with a checking account and a card, both numbering their movements from 1:
+// each statement comes with its account and its own movements, in either form of OFX.
+TEST(ImportacionLectores, OfxConDosCuentasDistingueSusExtractos) {
+    const std::string sgml =
+        "OFXHEADER:100\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>MXN\n"
+        "<BANKACCTFROM><BANKID>002<ACCTID>0001234<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
+        "<BANKTRANLIST><STMTTRN><DTPOSTED>20250103<TRNAMT>-10<FITID>1<NAME>Luz</STMTTRN>\n"
+        "<STMTTRN><DTPOSTED>20250104<TRNAMT>20<FITID>2<NAME>Abono</STMTTRN></BANKTRANLIST>\n"
+        "</STMTRS></STMTTRNRS></BANKMSGSRSV1><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS>\n"
+        "<CCACCTFROM><ACCTID>4111 **** 1111</CCACCTFROM><BANKTRANLIST>\n"
+        "<STMTTRN><DTPOSTED>20250105<TRNAMT>-30<FITID>1<NAME>Cine</STMTTRN>\n"
+        "<STMTTRN><DTPOSTED>20250106<TRNAMT>-40<FITID>2<NAME>Cena</STMTTRN></BANKTRANLIST>\n"
+        "</CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n";
+    // The same statements in XML: every leaf closed.
+    for (std::size_t i = sgml.find("<OFX>"); i < sgml.size();) {
+        std::size_t fin = sgml.find('>', i);
+        std::string etiqueta = sgml.substr(i + 1, fin - i - 1);
+        std::size_t siguiente = sgml.find('<', fin);
+        std::string valor = sgml.substr(fin + 1, siguiente - fin - 1);
+        if (!valor.empty() && valor.back() == '\n') {
+            valor.pop_back();
+        }
+        xml += "<" + etiqueta + ">" + valor;
+        if (!valor.empty()) {
+            xml += "</" + etiqueta + ">";
+        }
+        i = siguiente == std::string::npos ? sgml.size() : siguiente;
+    }
+    const Lista movimientos = {
+        mov("2025-01-03", "Luz", 10, "egreso", "1"), mov("2025-01-04", "Abono", 20, "ingreso", "2"),
+        mov("2025-01-05", "Cine", 30, "egreso", "1"), mov("2025-01-06", "Cena", 40, "egreso", "2")};
+    const std::vector<logica::ExtractoOfx> extractos = {{"0001234", "CHECKING", 0, 2},
+                                                        {"4111 **** 1111", "CREDITCARD", 2, 4}};
+    for (const std::string& archivo : {sgml, xml}) {
+        auto l = logica::leer_ofx(archivo);
+        ASSERT_TRUE(l.leida()) << l.error << "\n" << archivo;
+        EXPECT_EQ(l.movimientos, movimientos);
+        EXPECT_EQ(l.extractos, extractos);
+    }
+    // A file of movements without a statement around them has none.
+    EXPECT_TRUE(logica::leer_ofx("<OFX><STMTTRN><DTPOSTED>20250103<TRNAMT>-1</STMTTRN></OFX>")
+                    .extractos.empty());
+}
+
 TEST(ImportacionLectores, QifLeeElOrdenDeLasFechasDeTodoElArchivo) {
     auto mdy = logica::leer_qif(leer("cuenta_mdy.qif"));
     ASSERT_TRUE(mdy.leida()) << mdy.error;
@@ -118,6 +163,43 @@ TEST(ImportacionLectores, TodosRechazanLoQuePasaDelLimiteSinLeerlo) {
     for (const auto& l : {logica::leer_ofx(grande), logica::leer_qif(grande),
                           logica::leer_cfdi(grande), muestras::leer_csv(grande)}) {
         espera_rechazo(l, "50 MB", "límite");
+    }
+}
+
+// A file of more records than the limit is refused as soon as the limit is passed: what comes
+// after (here a broken record) is never read.
+TEST(ImportacionLectores, TodosParanAlPasarElLimiteDeMovimientos) {
+    const std::size_t n = logica::LIMITE_MOVIMIENTOS_IMPORTACION + 1;
+    auto repetir = [&](std::string_view registro) {
+        std::string texto;
+        texto.reserve(n * registro.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            texto += registro;
+        }
+        return texto;
+    };
+    const std::string trn_sgml =
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250103<TRNAMT>-5.00<NAME>Pan</STMTTRN>\n";
+    const std::string trn_xml =
+        "<STMTTRN><DTPOSTED>20250103</DTPOSTED><TRNAMT>-5.00</TRNAMT><NAME>Pan</NAME></STMTTRN>";
+    const struct {
+        const char* caso;
+        std::string bytes;
+        bool qif;
+    } casos[] = {
+        {"ofx sgml",
+         "OFXHEADER:100\n<OFX><BANKTRANLIST>\n" + repetir(trn_sgml) +
+             "<STMTTRN><DTPOSTED>mal</STMTTRN></BANKTRANLIST></OFX>\n",
+         false},
+        {"ofx xml",
+         "<?xml version=\"1.0\"?><OFX><BANKTRANLIST>" + repetir(trn_xml) +
+             "<STMTTRN><DTPOSTED>mal</DTPOSTED></STMTTRN></BANKTRANLIST></OFX>",
+         false},
+        {"qif", "!Type:Bank\n" + repetir("D01/03/2025\nT-5.00\nPPan\n^\n") + "Dmal\n^\n", true},
+    };
+    for (const auto& c : casos) {
+        auto l = c.qif ? logica::leer_qif(c.bytes) : logica::leer_ofx(c.bytes);
+        espera_rechazo(l, "más de 250000 movimientos", c.caso);
     }
 }
 

@@ -165,6 +165,36 @@ TEST_F(ImportacionRegistro, PosibleDuplicadoMarcadoPorElUsuarioSeImporta) {
     EXPECT_EQ(contar(cuenta), 2);
 }
 
+TEST_F(ImportacionRegistro, ReferenciasDistintasNoSonPosiblesDuplicados) {
+    auto cuenta = nueva_cuenta();
+    // January's statement brought one fuel charge; February's repeats it and adds a second one
+    // of the same amount the next day, with its own bank id.
+    ASSERT_EQ(
+        importar_como_propone(cuenta, {egreso("2024-01-04", 45, "Gasolina", "F0204")}).importados,
+        1u);
+    auto febrero = std::vector<MovimientoPropuesto>{egreso("2024-01-04", 45, "Gasolina", "F0204"),
+                                                    egreso("2024-01-05", 45, "Gasolina", "F0205")};
+    auto vista = logica::previsualizar_importacion(cuenta, febrero);
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(vista->duplicados_seguros, 1u);
+    ASSERT_EQ(vista->filas.size(), 1u);
+    EXPECT_FALSE(vista->filas[0].posible_duplicado);
+    EXPECT_TRUE(vista->filas[0].marcada);
+    EXPECT_EQ(importar_como_propone(cuenta, febrero).importados, 1u);
+    EXPECT_EQ(contar(cuenta), 2);
+
+    // A movement typed by hand carries no reference: a referenced row may still repeat it, and
+    // a row without a reference (CSV) may still repeat an imported one.
+    ASSERT_TRUE(logica::egreso1(60, cuenta, "Taller", "", std::nullopt));
+    ejecutar("UPDATE movimientos SET fecha = '2024-01-10 09:00:00' WHERE nombre = 'Taller'");
+    auto otra = logica::previsualizar_importacion(
+        cuenta, {egreso("2024-01-11", 60, "TALLER", "F0211"), egreso("2024-01-05", 45, "GAS")});
+    ASSERT_TRUE(otra);
+    ASSERT_EQ(otra->filas.size(), 2u);
+    EXPECT_TRUE(otra->filas[0].posible_duplicado);
+    EXPECT_TRUE(otra->filas[1].posible_duplicado);
+}
+
 TEST_F(ImportacionRegistro, GuardaFechaDelArchivoCarteraYCategoriaEnOrdenDeFecha) {
     auto cuenta = nueva_cuenta();
     auto otra = nueva_cuenta("beto");

@@ -127,4 +127,25 @@ TEST_F(Lotes, EditarYEliminarMuevenElStock) {
     EXPECT_FALSE(logica::eliminar_lote(l, cuenta_));
 }
 
+// Decimal quantities leave binary residues (0.1 + 0.2 - 0.2 - 0.1 is 2.8e-17): taking every lot
+// away must leave the stock at exactly 0, and an adjustment to what is there changes nothing.
+TEST_F(Lotes, StockSinResiduosAlEditarEliminarYAjustar) {
+    std::int64_t p = producto("Harina", 20, 3, "kg");
+    std::int64_t a = lote(p, 0.1, "2025-01-01");
+    std::int64_t b = lote(p, 0.2, "2025-02-01");
+    ASSERT_TRUE(logica::editar_lote(b, 0, "2025-02-01", cuenta_));
+    ASSERT_TRUE(logica::eliminar_lote(a, cuenta_));
+    EXPECT_EQ(stock(p), 0.0);
+
+    std::int64_t c = lote(p, 0.1);
+    std::int64_t d = lote(p, 0.2);
+    auto movimientos = logica::leer_movimientos_inventario(cuenta_).size();
+    ASSERT_TRUE(logica::ajustar_stock_producto(p, 0.3, cuenta_));  // stock holds 0.1 + 0.2
+    EXPECT_EQ(logica::leer_movimientos_inventario(cuenta_).size(), movimientos);
+    EXPECT_EQ(cantidad_lote(c), 0.1);
+    ASSERT_TRUE(logica::eliminar_lote(d, cuenta_));
+    ASSERT_TRUE(logica::editar_lote(c, 0, std::nullopt, cuenta_));
+    EXPECT_EQ(stock(p), 0.0);
+}
+
 }  // namespace

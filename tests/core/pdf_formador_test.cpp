@@ -3,6 +3,8 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "documentos.hpp"
 #include "plataforma/archivos.hpp"
 
@@ -42,6 +44,7 @@ class PdfFormador : public ::testing::Test {
         SCOPED_TRACE(texto);
         EXPECT_EQ(a.ancho, b.ancho);
         EXPECT_EQ(a.alto, b.alto);
+        EXPECT_EQ(a.lineas, b.lineas);
         ASSERT_EQ(a.tramos.size(), b.tramos.size());
         for (std::size_t i = 0; i < a.tramos.size(); ++i) {
             EXPECT_EQ(a.tramos[i].fuente.get(), b.tramos[i].fuente.get());
@@ -81,14 +84,16 @@ TEST_F(PdfFormador, TextoAnchoSeParteYCaracterSinGlifoLoDibujaPango) {
     Formador formador(contexto_);
     std::string largo = "Un comentario que no cabe en su columna y se parte en varias lineas";
     Formado una_linea = formador.natural(largo, fuente_);
-    Formado partido = formador.en_ancho(largo, fuente_, 80, 0);
+    Formado partido = formador.en_ancho(largo, fuente_, 80);
     EXPECT_GT(partido->alto, 2 * una_linea->alto);
     EXPECT_LE(partido->ancho, 80 * PANGO_SCALE);
+    // Its lines, each below the last, down to the text's full height.
+    ASSERT_GT(partido->lineas.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(partido->lineas.begin(), partido->lineas.end()));
+    EXPECT_EQ(partido->lineas.back(), partido->alto);
+    EXPECT_EQ(una_linea->lineas, std::vector<int>{una_linea->alto});
     // Wide enough: the one-line form itself.
-    EXPECT_EQ(formador.en_ancho(largo, fuente_, 1000, 0), una_linea);
-    // Cut with an ellipsis at the height asked for.
-    Formado cortado = formador.en_ancho(largo + largo + largo, fuente_, 80, 30);
-    EXPECT_LE(cortado->alto, 30 * PANGO_SCALE);
+    EXPECT_EQ(formador.en_ancho(largo, fuente_, 1000), una_linea);
 
     EXPECT_FALSE(formador.natural("abc 123", fuente_)->necesita_pango);
     EXPECT_TRUE(formador.natural("a \xCD\xB8 b", fuente_)->necesita_pango);  // unassigned

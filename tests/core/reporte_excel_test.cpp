@@ -78,6 +78,29 @@ TEST_F(ReporteExcel, HojasValoresTiposYAnchos) {
     EXPECT_EQ(inv.celdas["C2"].texto, "ajuste_entrada");
 }
 
+// A noncharacter or a control character in a name must not leave a workbook that readers
+// refuse: each becomes U+FFFD, and every sheet stays well-formed XML.
+TEST_F(ReporteExcel, CaracteresQueXmlNoAdmiteSeReemplazan) {
+    ASSERT_TRUE(logica::egreso1(5, cuenta_, "Gasolina\xEF\xBF\xBF",
+                                "a\x01"
+                                "b\xEF\xB7\x90",
+                                std::nullopt));
+    ASSERT_TRUE(logica::egreso1(6, cuenta_, "Después", "tab\tfin", std::nullopt));
+    auto ruta = base_ / "r.xlsx";
+    ASSERT_TRUE(logica::exportar_reporte_excel(cuenta_, ruta));
+    for (int hoja = 1; hoja <= 5; ++hoja) {
+        EXPECT_EQ(prueba::errores_xml_hoja(ruta, hoja), "") << hoja;
+    }
+    auto movs = leer_hoja(ruta, 3);
+    EXPECT_EQ(movs.celdas["B2"].texto, "Gasolina\xEF\xBF\xBD");
+    EXPECT_EQ(movs.celdas["C2"].texto,
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
+    EXPECT_EQ(movs.celdas["B3"].texto, "Después");
+    EXPECT_EQ(movs.celdas["C3"].texto, "tab\tfin");
+    EXPECT_EQ(movs.celdas["G3"].tipo, "inlineStr");  // the later cells are all there
+}
+
 TEST_F(ReporteExcel, CuentaNuevaYFallos) {
     auto ruta = base_ / "r.xlsx";
     ASSERT_TRUE(logica::exportar_reporte_excel(cuenta_, ruta));

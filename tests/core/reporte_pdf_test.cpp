@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 
 #include "documentos.hpp"
 #include "inventario_entorno.hpp"
@@ -98,6 +101,81 @@ TEST_F(ReportePdf, TablaLargaRepiteEncabezadoYNoSaleDeLaPagina) {
     EXPECT_NE(hojas.back().find("Gasto 299"), std::string::npos);
     for (double borde : bordes_derechos(ruta)) {
         EXPECT_LE(borde, 612 - 36 + 0.5);
+    }
+}
+
+// A name longer than a page can hold continues on the next pages under the repeated header:
+// every one of its characters reaches the document, and the rows after it follow.
+TEST_F(ReportePdf, FilaMasAltaQueUnaPaginaSigueEnLaSiguiente) {
+    auto c = abrir();
+    auto cur = c->cursor();
+    auto insertar = [&](const std::string& nombre, const char* fecha) {
+        cur.execute(
+            "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, cuenta_id, fecha) "
+            "VALUES (%s, '', 10, 'egreso', %s, %s)",
+            {nombre, cuenta_, std::string(fecha)});
+    };
+    for (int i = 0; i < 30; ++i) {
+        insertar("Gasto " + std::to_string(i), "2024-03-01 08:00:00");
+    }
+    const std::size_t equis = 4988;
+    insertar("Inicio" + std::string(equis, 'x') + "Final", "2024-03-02 08:00:00");
+    for (int i = 30; i < 60; ++i) {
+        insertar("Gasto " + std::to_string(i), "2024-03-03 08:00:00");
+    }
+    c->commit();
+    auto ruta = base_ / "palabra.pdf";
+    ASSERT_TRUE(logica::exportar_reporte_pdf(cuenta_, ruta));
+    std::string texto = texto_pdf(ruta);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), 'x')), equis);
+    EXPECT_NE(texto.find("Inicio"), std::string::npos);
+    EXPECT_NE(texto.find("Final"), std::string::npos);
+    EXPECT_EQ(texto.find("…"), std::string::npos);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_NE(texto.find("Gasto " + std::to_string(i) + " "), std::string::npos) << i;
+    }
+    auto hojas = paginas(texto);
+    ASSERT_GE(hojas.size(), 3u);
+    std::regex encabezado(R"(Id\s+Nombre\s+Tipo\s+Cantidad\s+Fecha)");
+    for (std::size_t i = 0; i < hojas.size(); ++i) {
+        EXPECT_TRUE(std::regex_search(hojas[i], encabezado)) << "page " << i + 1;
+    }
+    // Nothing is drawn below the bottom margin.
+    std::string cajas = prueba::salida_comando("pdftotext -bbox '" + ruta.string() + "' -");
+    std::regex palabra(
+        R"re(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="[0-9.]+" yMax="([0-9.]+)")re");
+    for (std::sregex_iterator it(cajas.begin(), cajas.end(), palabra), fin; it != fin; ++it) {
+        EXPECT_LE(std::stod((*it)[1]), 792 - 36 + 0.5);
+    }
+}
+
+// The table's columns are sized once for all its rows: every page puts each heading at the
+// same place, even when the widest cell is on the last page.
+TEST_F(ReportePdf, ColumnasIgualesEnTodasLasPaginas) {
+    auto c = abrir();
+    auto cur = c->cursor();
+    for (int i = 0; i < 150; ++i) {
+        cur.execute(
+            "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, cuenta_id, fecha) "
+            "VALUES (%s, '', 10, 'egreso', %s, '2024-03-01 08:00:00')",
+            {i == 149 ? std::string("Un nombre bastante mas largo que los demas")
+                      : "G" + std::to_string(i),
+             cuenta_});
+    }
+    c->commit();
+    auto ruta = base_ / "columnas.pdf";
+    ASSERT_TRUE(logica::exportar_reporte_pdf(cuenta_, ruta));
+    std::string cajas = prueba::salida_comando("pdftotext -bbox '" + ruta.string() + "' -");
+    std::regex titulo(R"re(<word xMin="([0-9.]+)"[^>]*>(Tipo|Fecha)</word>)re");
+    std::map<std::string, std::set<std::string>> posiciones;
+    int vistos = 0;
+    for (std::sregex_iterator it(cajas.begin(), cajas.end(), titulo), fin; it != fin; ++it) {
+        posiciones[(*it)[2]].insert((*it)[1]);
+        ++vistos;
+    }
+    EXPECT_GE(vistos, 6);  // two headings on each of three pages or more
+    for (const auto& [nombre, xs] : posiciones) {
+        EXPECT_EQ(xs.size(), 1u) << nombre;
     }
 }
 

@@ -270,6 +270,37 @@ TEST_F(Respaldo, ExportarFallaSinDejarArchivoAMedias) {
     EXPECT_EQ(archivos, (std::vector<std::string>{"bueno.json", "datos.db"}));
 }
 
+// A write killed half-way leaves its temporary file behind; the next export to the folder
+// removes those of this program that are a day old, and nothing else.
+TEST_F(Respaldo, ExportarQuitaTemporalesAbandonados) {
+    namespace fs = std::filesystem;
+    auto c = nueva_cuenta();
+    const auto ahora = fs::file_time_type::clock::now();
+    const std::string viejo = ".reporte.pdf.fondara-0123456789abcdef.tmp";
+    const std::vector<std::string> quedan = {
+        ".reporte.pdf.fondara-fedcba9876543210.tmp",  // a write that may still be running
+        ".reporte.pdf.fondara-0123.tmp",              // not a name this program makes
+        ".notas.txt.swp",
+    };
+    for (const auto& nombre : quedan) {
+        escribir(base_ / nombre, "x");
+    }
+    escribir(base_ / viejo, "x");
+    fs::create_directory(base_ / ".carpeta.fondara-0123456789abcdef.tmp");
+    for (const auto& nombre :
+         {viejo, quedan[1], quedan[2], std::string(".carpeta.fondara-0123456789abcdef.tmp")}) {
+        fs::last_write_time(base_ / nombre, ahora - std::chrono::hours(48));
+    }
+    fs::last_write_time(base_ / quedan[0], ahora - std::chrono::hours(2));
+
+    ASSERT_TRUE(logica::exportar_backup(c, base_ / "respaldo.json"));
+    EXPECT_FALSE(fs::exists(base_ / viejo));
+    for (const auto& nombre : quedan) {
+        EXPECT_TRUE(fs::exists(base_ / nombre)) << nombre;
+    }
+    EXPECT_TRUE(fs::is_directory(base_ / ".carpeta.fondara-0123456789abcdef.tmp"));
+}
+
 TEST_F(Respaldo, RespaldoAutomaticoConMarcaDeTiempo) {
     auto c = cuenta_;
     fijar_hora(2025, 1, 14, 21, 30, 5);
@@ -324,6 +355,13 @@ TEST_F(Respaldo, ArchivosMalosNoCambianNada) {
          "El respaldo tiene demasiados niveles anidados."},
         {R"({"categorias": [], "movimientos": [], "x": 1e400})", "[json.exception."},
         {R"({"categorias": []})", "El respaldo no contiene categorias y movimientos validos."},
+        // A member named twice means two things; the last one must not quietly win.
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1}],
+            "movimientos": [])"),
+         "El respaldo repite el miembro \"movimientos\" en un mismo objeto."},
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1,
+            "cant\u0069dad": 1000}])"),
+         "El respaldo repite el miembro \"cantidad\" en un mismo objeto."},
         {R"({"categorias": {}, "movimientos": []})",
          "El respaldo no contiene categorias y movimientos validos."},
         {R"({"categorias": [], "movimientos": [], "carteras": 3})",
@@ -403,7 +441,9 @@ TEST_F(Respaldo, ArchivosMalosNoCambianNada) {
          "La fecha de un pago recurrente no es valida."},
         {con(R"("movimientos": [], )" + pago + R"("siguiente_fecha": "15/02/2025"}])"),
          "Fecha en formato ISO no valida: '15/02/2025'"},
-        {con(R"("movimientos": [], )" + pago + R"("tipo": "transferencia"}])"),
+        {con(R"("movimientos": [], "pagos_recurrentes": [{"categoria_id": 1, "nombre": "Luz",
+            "cantidad": 3, "tipo": "transferencia", "frecuencia": "mensual",
+            "siguiente_fecha": "2025-02-15"}])"),
          "El respaldo contiene un pago recurrente invalido."},
         {con(R"("movimientos": [], )" + pago +
              R"("siguiente_fecha": "2025-02-15", "dia_anclaje": 32}])"),

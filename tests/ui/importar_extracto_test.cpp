@@ -134,6 +134,19 @@ TEST_F(ImportarExtracto, CsvConColumnasPosibleDuplicadoMarcadoYMapeoRecordado) {
         logica::mapeo_csv_recordado(cuenta_, logica::clave_encabezado_csv(tabla)).has_value());
 }
 
+// The totals line a bank writes at the end is left out, and the screen says which it was.
+TEST_F(ImportarExtracto, CsvConLineaDeTotalesLaOmiteYLoDice) {
+    const std::string csv =
+        "Fecha;Concepto;Cargo;Abono\n"
+        "20/01/2025;Recibo luz enero;45,20;\n"
+        "31/01/2025;Nómina enero;;1.850,00\n"
+        "Totales;;45,20;1.850,00\n";
+    abrir();
+    elegir({archivo("banco.csv", csv)});
+    EXPECT_EQ(celdas("cantidad"), (std::vector<std::string>{"$45.20", "$1,850.00"}));
+    EXPECT_TRUE(muestra("Líneas finales omitidas (totales o saldos, sin fecha): 4."));
+}
+
 TEST_F(ImportarExtracto, ElMapeoRecordadoSeUsaConLaMismaCabecera) {
     const std::string csv = "Fecha,Concepto,Importe\n2025-01-02,Tarjeta,45.20\n";
     logica::TablaCsv tabla = logica::leer_tabla_csv(csv).tabla;

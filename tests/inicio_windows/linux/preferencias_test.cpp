@@ -2,12 +2,18 @@
 
 #include "inicio_windows/preferencias.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "inicio_windows/autostart.hpp"
 #include "inicio_windows/linux/entrada_desktop.hpp"
@@ -167,6 +173,62 @@ TEST_F(Preferencias, FallosDelSistemaDeArchivos) {
     escribir(base_ / "config" / "autostart", "");
     EXPECT_EQ(error_de([] { iw::configurar_inicio_windows(true); }),
               "No se pudo cambiar el inicio con Windows: Not a directory");
+}
+
+// Links planted under the names the temporary files once had must redirect nothing: the files
+// they point at stay as they were, and the preferences and the entry stay regular files.
+TEST_F(Preferencias, EnlacesEnLaCarpetaNoDesvianLaEscritura) {
+    const fs::path carpeta_pref = iw::RUTA_PREFERENCIAS().parent_path();
+    const fs::path carpeta_entrada = iw::RUTA_AUTOSTART().parent_path();
+    fs::create_directories(carpeta_pref);
+    fs::create_directories(carpeta_entrada);
+    escribir(base_ / "otro.txt", "del usuario");
+    fs::create_symlink(base_ / "otro.txt", carpeta_pref / "preferencias.tmp");
+    fs::create_symlink(base_ / "otro.txt", carpeta_entrada / "fondara-personales.tmp");
+
+    EXPECT_TRUE(iw::preparar_inicio_windows());
+    iw::guardar_cuenta_recordatorios(7);
+    EXPECT_EQ(leer(base_ / "otro.txt"), "del usuario");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(iw::RUTA_PREFERENCIAS())));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(iw::RUTA_AUTOSTART())));
+    EXPECT_EQ(iw::obtener_cuenta_recordatorios(), 7);
+    EXPECT_TRUE(iw::estado_inicio_windows());
+    // Nothing else is left in either folder.
+    for (const fs::path& carpeta : {carpeta_pref, carpeta_entrada}) {
+        std::vector<std::string> nombres;
+        for (const auto& e : fs::directory_iterator(carpeta)) {
+            nombres.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(nombres.size(), 2u) << carpeta;
+    }
+}
+
+// A FIFO (or anything else that is not a regular file) where the preferences go is refused at
+// once, instead of blocking the caller until some process writes into it.
+TEST_F(Preferencias, ArchivoQueNoEsRegularSeRechazaSinEsperar) {
+    fs::create_directories(iw::RUTA_PREFERENCIAS().parent_path());
+    ASSERT_EQ(::mkfifo(iw::RUTA_PREFERENCIAS().c_str(), 0600), 0);
+    // Should a read block, a writer comes after a while to set it free, and the test fails.
+    std::atomic<bool> terminado{false}, bloqueado{false};
+    std::thread vigia([&] {
+        for (int i = 0; !terminado; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (i >= 50 && !terminado) {
+                bloqueado = true;
+                int fd = ::open(iw::RUTA_PREFERENCIAS().c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+    });
+    std::string error = error_de([] { iw::obtener_cuenta_recordatorios(); });
+    std::string al_arrancar = error_de([] { iw::preparar_inicio_windows(); });
+    terminado = true;
+    vigia.join();
+    EXPECT_FALSE(bloqueado);
+    EXPECT_EQ(error, "No se pudieron leer las preferencias: no es un archivo regular");
+    EXPECT_EQ(al_arrancar, error);
 }
 
 TEST_F(Preferencias, EjecutableMovidoHastaElSiguienteArranque) {
