@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,10 +36,10 @@ Superficie dibujar(int lado) {
     double r = l * 0.22;
     double m = l * 0.04;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, l - m - r, m + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, l - m - r, l - m - r, r, 0, M_PI / 2);
-    cairo_arc(cr, m + r, l - m - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, m + r, m + r, r, M_PI, 3 * M_PI / 2);
+    cairo_arc(cr, l - m - r, m + r, r, -std::numbers::pi / 2, 0);
+    cairo_arc(cr, l - m - r, l - m - r, r, 0, std::numbers::pi / 2);
+    cairo_arc(cr, m + r, l - m - r, r, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr, m + r, m + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
     cairo_close_path(cr);
     cairo_set_source_rgb(cr, 0x5B / 255.0, 0x8C / 255.0, 0xFF / 255.0);
     cairo_fill(cr);

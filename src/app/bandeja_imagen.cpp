@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/bandeja.hpp"
 #include "app/bandeja_icono.hpp"
@@ -13,7 +14,7 @@ Superficie dibujar_imagen_bandeja() {
     Superficie superficie(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, LADO, LADO));
     cairo_t* cr = cairo_create(superficie.get());
     cairo_set_source_rgb(cr, 0x3B / 255.0, 0x82 / 255.0, 0xF6 / 255.0);
-    cairo_arc(cr, 32, 32, 29, 0, 2 * M_PI);
+    cairo_arc(cr, 32, 32, 29, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_font_extents_t medidas;

@@ -18,6 +18,21 @@
 
 namespace {
 
+// The process's TZ variable, read again by the C library's local time at once.
+void poner_tz(const char* valor) {
+#ifdef _WIN32
+    ::_putenv_s("TZ", valor ? valor : "");
+    ::_tzset();
+#else
+    if (valor) {
+        ::setenv("TZ", valor, 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+#endif
+}
+
 // Sets the process's time zone for one test.
 class ZonaHoraria {
   public:
@@ -25,17 +40,9 @@ class ZonaHoraria {
         if (const char* antes = std::getenv("TZ")) {
             anterior_ = antes;
         }
-        ::setenv("TZ", zona, 1);
-        ::tzset();
+        poner_tz(zona);
     }
-    ~ZonaHoraria() {
-        if (anterior_) {
-            ::setenv("TZ", anterior_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
+    ~ZonaHoraria() { poner_tz(anterior_ ? anterior_->c_str() : nullptr); }
 
   private:
     std::optional<std::string> anterior_;
@@ -88,8 +95,7 @@ TEST_F(AsientosInventario, ConElRelojDelSistemaLaFechaEsLaLocal) {
     // A zone whose date differs from UTC's right now: 14 hours ahead late in the UTC day,
     // 12 behind early in it.
     std::time_t ahora = std::time(nullptr);
-    std::tm utc{};
-    ::gmtime_r(&ahora, &utc);
+    const std::tm utc = *std::gmtime(&ahora);
     ZonaHoraria zona(utc.tm_hour >= 10 ? "LEJ-14" : "OES+12");
     logica::reloj::fijar(std::nullopt);
     std::string hoy = logica::hoy_texto();

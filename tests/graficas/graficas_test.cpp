@@ -8,6 +8,7 @@
 
 #include "graficas/dibujo.hpp"
 #include "graficas/escala.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace graficas {
 namespace {
@@ -389,7 +390,7 @@ TEST(Imagen, GuardaUnPngLegible) {
     f.mostrar_mensaje("Sin gastos registrados este mes", {10, false, TEXTO});
     auto archivo = std::filesystem::temp_directory_path() / "fondara_grafica_prueba.png";
     renderizar(f).guardar_png(archivo);
-    cairo_surface_t* leida = cairo_image_surface_create_from_png(archivo.c_str());
+    cairo_surface_t* leida = cairo_image_surface_create_from_png(plataforma::texto_ruta(archivo).c_str());
     EXPECT_EQ(cairo_surface_status(leida), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(cairo_image_surface_get_width(leida), 200);
     EXPECT_EQ(cairo_image_surface_get_height(leida), 120);

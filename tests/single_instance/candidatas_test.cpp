@@ -1,5 +1,6 @@
 // Case folding, executable matching and the order windows are tried in: no display needed.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,9 @@ TEST(Candidatas, ElEjecutableSeComparaPorNombreDeArchivoSinMayusculas) {
     EXPECT_FALSE(mismo_ejecutable("/usr/bin/fondara", "/usr/bin/"));
 }
 
-std::vector<unsigned long> orden(std::vector<Candidata> candidatas, const std::string& titulo) {
+std::vector<std::uintptr_t> orden(std::vector<Candidata> candidatas, const std::string& titulo) {
     single_instance::ordenar_candidatas(candidatas, titulo);
-    std::vector<unsigned long> ids;
+    std::vector<std::uintptr_t> ids;
     for (const auto& c : candidatas) {
         ids.push_back(c.ventana);
     }
@@ -51,10 +52,10 @@ std::vector<unsigned long> orden(std::vector<Candidata> candidatas, const std::s
 TEST(Candidatas, PrimeroLasDelTituloPreferidoSinCambiarElOrdenDeCadaGrupo) {
     const std::vector<Candidata> halladas = {
         {1, "Inicio de sesión"}, {2, "MI NEGOCIO"}, {3, ""}, {4, "mi negocio"}, {5, "Otra"}};
-    EXPECT_EQ(orden(halladas, "Mi Negocio"), (std::vector<unsigned long>{2, 4, 1, 3, 5}));
-    EXPECT_EQ(orden(halladas, "INICIO DE SESIÓN"), (std::vector<unsigned long>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(orden(halladas, ""), (std::vector<unsigned long>{3, 1, 2, 4, 5}));
-    EXPECT_EQ(orden(halladas, "Nadie"), (std::vector<unsigned long>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(orden(halladas, "Mi Negocio"), (std::vector<std::uintptr_t>{2, 4, 1, 3, 5}));
+    EXPECT_EQ(orden(halladas, "INICIO DE SESIÓN"), (std::vector<std::uintptr_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(orden(halladas, ""), (std::vector<std::uintptr_t>{3, 1, 2, 4, 5}));
+    EXPECT_EQ(orden(halladas, "Nadie"), (std::vector<std::uintptr_t>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace
