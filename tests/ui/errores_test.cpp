@@ -205,6 +205,43 @@ TEST_F(Errores, LasCajasDeTkHablanEspanol) {
     EXPECT_EQ(botones, (std::vector<std::string>{"Sí", "No"}));
 }
 
+TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
+    tk::DialogosTk tk_reales(tk());
+    tk::Dialogos& reales = tk_reales;
+    // Where the keys of the display went once the box showed (the box's own toplevel, or "."
+    // when they went to the main window); then Escape there, or a close when it is not the box.
+    std::vector<std::string> destinos;
+    auto escape = [&] {
+        tk().despues(400, [&] {
+            std::string foco = tk().llamar({"focus"}).texto();
+            std::string ventana =
+                tk().llamar({"winfo", "children", "."}).elementos().back().texto();
+            destinos.push_back(foco.empty() ? ""
+                                            : tk().llamar({"winfo", "toplevel", foco}).texto());
+            if (!foco.empty() && destinos.back() != ".") {
+                tk().llamar({"event", "generate", foco, "<Key-Escape>"});
+            } else {
+                tk().llamar({"destroy", ventana});
+            }
+        });
+    };
+    // The profile's three questions in a row, then the logo's file dialog and a question box.
+    for (int i = 0; i < 3; ++i) {
+        escape();
+        EXPECT_EQ(reales.pedir_texto("Moneda", "Simbolo:", "$"), std::nullopt);
+    }
+    escape();
+    EXPECT_EQ(reales.abrir_archivo("Seleccionar logo (opcional)", {{"Imagen", {"*.png"}}}),
+              std::nullopt);
+    escape();
+    EXPECT_FALSE(reales.si_no("Eliminar", "¿Seguro?"));
+    ASSERT_EQ(destinos.size(), 5u);
+    for (const std::string& destino : destinos) {
+        EXPECT_NE(destino, "");
+        EXPECT_NE(destino, ".");
+    }
+}
+
 TEST(LeerNumero, ComoLoLeeElDialogo) {
     EXPECT_EQ(tk::leer_numero(" 42 ", true), 42.0);
     EXPECT_EQ(tk::leer_numero("4.5", true), std::nullopt);
