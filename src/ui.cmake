@@ -2,22 +2,30 @@
 # Included from the top CMakeLists.txt.
 
 pkg_check_modules(TK REQUIRED IMPORTED_TARGET tk)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
-pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
-pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb cairo-xcb)
 
+# The desktop services of each system: src/app/linux (X11, D-Bus tray, libnotify) or
+# src/app/windows (the Win32 shell and the desktop window manager).
 file(GLOB FONDARA_UI_FUENTES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/tk/*.cpp
     ${CMAKE_SOURCE_DIR}/src/estilos/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/${FONDARA_SO}/*.cpp)
 list(REMOVE_ITEM FONDARA_UI_FUENTES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 add_library(fondara_ui STATIC ${FONDARA_UI_FUENTES})
 target_include_directories(fondara_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(fondara_ui PUBLIC fondara_core fondara_guardia fondara_graficas fondara_inicio
-                      PkgConfig::TK PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU PkgConfig::CAIRO
-                      PkgConfig::XCB)
+                      PkgConfig::TK PkgConfig::CAIRO)
+if(WIN32)
+    target_link_libraries(fondara_ui PUBLIC dwmapi shell32 user32)
+else()
+    pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+    pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
+    pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
+    pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb cairo-xcb)
+    target_link_libraries(fondara_ui PUBLIC PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU
+                          PkgConfig::XCB)
+endif()
 # Widget options are passed as designated initializers that leave the other members at their
 # defaults; GCC 12 warns about every omitted member, which here is the point.
 target_compile_options(fondara_ui PUBLIC -Wno-missing-field-initializers)
@@ -34,8 +42,20 @@ add_custom_target(iconos
 # beside it, and its own files in resources/ next to it.
 add_executable(fondara ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(fondara PRIVATE fondara_ui)
+if(WIN32)
+    # A window program (no console) with its icon, and a manifest that makes the narrow
+    # system calls speak UTF-8 like the rest of the program.
+    set(FONDARA_RC ${CMAKE_BINARY_DIR}/fondara.rc)
+    file(WRITE ${FONDARA_RC}
+        "#include <winuser.h>\n"
+        "1 ICON \"${CMAKE_SOURCE_DIR}/resources/fondara.ico\"\n"
+        "1 RT_MANIFEST \"${CMAKE_SOURCE_DIR}/resources/fondara.manifest\"\n")
+    target_sources(fondara PRIVATE ${FONDARA_RC})
+    set_target_properties(fondara PROPERTIES WIN32_EXECUTABLE ON)
+endif()
 set_target_properties(fondara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-file(GLOB FONDARA_RECURSOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+file(GLOB FONDARA_RECURSOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.png
+    ${CMAKE_SOURCE_DIR}/resources/*.ico)
 foreach(recurso ${FONDARA_RECURSOS})
     get_filename_component(nombre ${recurso} NAME)
     configure_file(${recurso} ${CMAKE_BINARY_DIR}/resources/${nombre} COPYONLY)
@@ -47,7 +67,8 @@ endif()
 include(GoogleTest)
 
 # GUI tests: the real screens under Xvfb (scripts/test provides the display).
-file(GLOB FONDARA_UI_PRUEBAS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*.cpp)
+file(GLOB FONDARA_UI_PRUEBAS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/ui/${FONDARA_SO}/*.cpp)
 add_executable(fondara_ui_tests ${FONDARA_UI_PRUEBAS} ${CMAKE_SOURCE_DIR}/tests/core/entorno.cpp)
 set_target_properties(fondara_ui_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(fondara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -57,5 +78,7 @@ gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
 
 # Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
-add_executable(medir_arranque ${CMAKE_SOURCE_DIR}/tools/medir_arranque.cpp)
-target_link_libraries(medir_arranque PRIVATE fondara_guardia PkgConfig::X11)
+if(NOT WIN32)
+    add_executable(medir_arranque ${CMAKE_SOURCE_DIR}/tools/medir_arranque.cpp)
+    target_link_libraries(medir_arranque PRIVATE fondara_guardia PkgConfig::X11)
+endif()

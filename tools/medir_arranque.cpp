@@ -14,7 +14,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "single_instance/x11.hpp"
+#include "single_instance/linux/x11.hpp"
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "app/arranque.hpp"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <tk.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +9,7 @@
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/formatos.hpp"
+#include "app/fuentes.hpp"
 #include "app/recordatorios.hpp"
 #include "app/shell.hpp"
 #include "conexion/rutas.hpp"
@@ -21,6 +18,7 @@
 #include "inicio_windows/preferencias.hpp"
 #include "logica/configuracion.hpp"
 #include "logica/esquema.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace app {
 namespace {
@@ -34,9 +32,8 @@ constexpr int RETRASO_RECORDATORIO_MS = 1000;
 
 // The running executable (argv[0] may be relative or a link).
 std::filesystem::path ejecutable() {
-    std::error_code error;
-    auto ruta = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() / "fondara" : ruta;
+    auto ruta = plataforma::ruta_ejecutable();
+    return ruta.empty() ? std::filesystem::current_path() / "fondara" : ruta;
 }
 
 // The icon ships in resources/ beside the executable; without it the windows keep Tk's own.
@@ -72,7 +69,7 @@ void activar_primera_copia(const OpcionesArranque& opciones, int puerto) {
     }
     bool levantada = false;
     try {
-        levantada = opciones.buscar_ventana(ejecutable().filename().string(),
+        levantada = opciones.buscar_ventana(plataforma::texto_ruta(ejecutable().filename()),
                                             app().configuracion_negocio.nombre);
     } catch (const std::system_error&) {
         levantada = false;
@@ -106,6 +103,7 @@ void preparar_ventana() {
     poner_icono();
     tk.despues(RETRASO_TITULO_MS, dark_titlebar);
     tk.fijar_manejador_errores(manejar_error_interfaz);
+    estilos::fijar_familia(preparar_fuentes());
     e.style = estilos::aplicar_tema_ttk(e.root);
     e.mes_vista = primer_dia_mes_actual();
     mostrar_auth();
@@ -147,31 +145,6 @@ int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque&
     e.tk->bucle_principal();
     reiniciar_app();
     return 0;
-}
-
-void dark_titlebar() {
-    // The X11 counterpart of the dark title bar: window managers that honour GTK's theme
-    // variant draw the frame of a client window dark. The client window is Tk's wrapper, the
-    // parent of the toplevel's own window.
-    tk::Interprete& tk = *app().tk;
-    Tk_Window principal = Tk_MainWindow(tk.crudo());
-    Display* pantalla = principal ? Tk_Display(principal) : nullptr;
-    Window raiz = 0, cliente = 0;
-    Window* hijos = nullptr;
-    unsigned int n = 0;
-    if (!pantalla || !Tk_WindowId(principal) ||
-        !XQueryTree(pantalla, Tk_WindowId(principal), &raiz, &cliente, &hijos, &n) || !cliente) {
-        std::cout << "Windows no pudo aplicar el tema oscuro a la barra de titulo." << std::endl;
-        return;
-    }
-    if (hijos) {
-        XFree(hijos);
-    }
-    Atom variante = XInternAtom(pantalla, "_GTK_THEME_VARIANT", False);
-    Atom utf8 = XInternAtom(pantalla, "UTF8_STRING", False);
-    const unsigned char oscuro[] = "dark";
-    XChangeProperty(pantalla, cliente, variante, utf8, 8, PropModeReplace, oscuro, 4);
-    XFlush(pantalla);
 }
 
 void inicializar_aplicacion() {
@@ -217,9 +190,9 @@ void manejar_error_interfaz(const tk::Fallo& fallo) {
         }
         // A failure to write is ignored: the box below still names the path.
     }
-    dialogos().error(
-        "Error de la aplicacion",
-        "Ocurrio un error inesperado.\n\nDetalles guardados en:\n" + ruta_log.string());
+    dialogos().error("Error de la aplicacion",
+                     "Ocurrio un error inesperado.\n\nDetalles guardados en:\n" +
+                         plataforma::texto_ruta(ruta_log));
 }
 
 void salirCuenta() {

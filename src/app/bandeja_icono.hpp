@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 
 namespace app {
@@ -12,6 +13,9 @@ struct CerrarSuperficie {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 using Superficie = std::unique_ptr<cairo_surface_t, CerrarSuperficie>;
+
+// The start-at-login switch the tray's toggle calls (see fijar_configurar_inicio).
+std::function<void(bool)>& configurar_inicio_bandeja();
 
 // The tray image as cairo draws it (ARGB32, premultiplied, LADO_IMAGEN_BANDEJA square).
 Superficie dibujar_imagen_bandeja();

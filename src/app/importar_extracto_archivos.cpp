@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/estado.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace app {
 namespace {
@@ -43,7 +44,7 @@ std::optional<std::string> leer_bytes(const std::filesystem::path& ruta, std::st
 
 ArchivoLeido leer_archivo_importacion(const std::filesystem::path& ruta) {
     ArchivoLeido leido;
-    leido.nombre = ruta.filename().string();
+    leido.nombre = plataforma::texto_ruta(ruta.filename());
     auto bytes = leer_bytes(ruta, leido.error);
     if (!bytes) {
         return leido;

@@ -17,7 +17,7 @@ ConfiguracionNegocio obtener_configuracion_negocio();
 
 // Rewrites config.ini keeping every other section and key in place (comments are dropped).
 // Throws std::invalid_argument, writing nothing, when a value holds a line break or a NUL
-// inside it, and std::filesystem::filesystem_error when the file cannot be written.
+// inside it, and std::system_error when the file cannot be written.
 void guardar_configuracion_negocio(const std::string& nombre, const std::string& moneda = "MXN",
                                    const std::string& simbolo = "$", const std::string& logo = "");
 
@@ -27,7 +27,7 @@ std::optional<std::string> obtener_clave_admin();
 // [inventario] dias_aviso_caducidad: 3 when missing or not a whole number, 0 when negative.
 int obtener_dias_aviso_caducidad();
 // Writes max(0, dias). Throws std::invalid_argument when dias is not a whole number and
-// std::filesystem::filesystem_error when the file cannot be written.
+// std::system_error when the file cannot be written.
 void guardar_dias_aviso_caducidad(const std::string& dias);
 void guardar_dias_aviso_caducidad(long long dias);
 

@@ -1,78 +1,17 @@
 #include "conexion/ini.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "plataforma/archivo_destino.hpp"
+
 namespace conexion {
 namespace {
 
 constexpr std::string_view kBlancos = " \t\r\n\f\v";
-
-[[noreturn]] void fallar(const std::string& que, const std::filesystem::path& ruta) {
-    throw std::filesystem::filesystem_error(que, ruta,
-                                            std::error_code(errno, std::generic_category()));
-}
-
-// Owns the descriptor of the temporary file and removes the file unless it was renamed.
-class ArchivoTemporal {
-  public:
-    explicit ArchivoTemporal(const std::filesystem::path& destino) {
-        plantilla_ = (destino.parent_path() / (destino.filename().string() + ".XXXXXX")).string();
-        descriptor_ = ::mkstemp(plantilla_.data());
-        if (descriptor_ < 0) {
-            fallar("No se pudo crear el archivo temporal", destino);
-        }
-    }
-    ~ArchivoTemporal() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-        if (!renombrado_) {
-            ::unlink(plantilla_.c_str());
-        }
-    }
-    ArchivoTemporal(const ArchivoTemporal&) = delete;
-    ArchivoTemporal& operator=(const ArchivoTemporal&) = delete;
-
-    void escribir_todo(std::string_view datos) {
-        while (!datos.empty()) {
-            ssize_t escritos = ::write(descriptor_, datos.data(), datos.size());
-            if (escritos < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                fallar("No se pudo escribir", plantilla_);
-            }
-            datos.remove_prefix(static_cast<size_t>(escritos));
-        }
-        if (::fchmod(descriptor_, 0644) != 0 || ::fsync(descriptor_) != 0) {
-            fallar("No se pudo escribir", plantilla_);
-        }
-        int descriptor = std::exchange(descriptor_, -1);
-        if (::close(descriptor) != 0) {
-            fallar("No se pudo escribir", plantilla_);
-        }
-    }
-
-    void renombrar_a(const std::filesystem::path& destino) {
-        if (::rename(plantilla_.c_str(), destino.c_str()) != 0) {
-            fallar("No se pudo reemplazar", destino);
-        }
-        renombrado_ = true;
-    }
-
-  private:
-    std::string plantilla_;
-    int descriptor_ = -1;
-    bool renombrado_ = false;
-};
 
 // Moves the 26 letters starting at `desde` to those starting at `hasta`; other bytes stay.
 std::string cambiar_letras(std::string_view texto, char desde, char hasta) {
@@ -247,9 +186,7 @@ std::string ModeloIni::a_texto() const {
 }
 
 void ModeloIni::escribir(const std::filesystem::path& ruta) const {
-    ArchivoTemporal temporal(ruta);
-    temporal.escribir_todo(a_texto());
-    temporal.renombrar_a(ruta);
+    plataforma::escribir_archivo_completo(ruta, a_texto());
 }
 
 }  // namespace conexion

@@ -45,7 +45,7 @@ class ModeloIni {
     // "[seccion]" lines, "clave = valor" lines and one empty line after each section.
     std::string a_texto() const;
     // Replaces the file through a temporary file in the same folder, so a failed write (a full
-    // disk, say) leaves the old file whole. Throws std::filesystem::filesystem_error on failure.
+    // disk, say) leaves the old file whole. Throws std::system_error on failure.
     void escribir(const std::filesystem::path& ruta) const;
 
     const std::vector<Seccion>& secciones() const { return secciones_; }

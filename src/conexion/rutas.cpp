@@ -1,6 +1,6 @@
 #include "conexion/rutas.hpp"
 
-#include <system_error>
+#include "plataforma/archivos.hpp"
 
 namespace conexion {
 namespace {
@@ -11,12 +11,8 @@ std::optional<std::filesystem::path>& ruta_fijada() {
 }
 
 std::filesystem::path carpeta_del_ejecutable() {
-    std::error_code error;
-    auto ejecutable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return std::filesystem::current_path();
-    }
-    return ejecutable.parent_path();
+    auto ejecutable = plataforma::ruta_ejecutable();
+    return ejecutable.empty() ? std::filesystem::current_path() : ejecutable.parent_path();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "conexion/rutas.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace conexion {
 namespace {
@@ -102,8 +103,8 @@ std::optional<std::string> Valor::texto_opt() const {
 // ---- ConexionSQLite ----
 
 ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta) {
-    int codigo =
-        sqlite3_open_v2(ruta.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int codigo = sqlite3_open_v2(plataforma::texto_ruta(ruta).c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (codigo != SQLITE_OK) {
         Error error(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(codigo), codigo);
         sqlite3_close_v2(db_);

@@ -56,7 +56,20 @@ tk::Obj estados(std::initializer_list<tk::Obj> pares) {
     return tk::Obj::lista(pares);
 }
 
+std::string& familia_elegida() {
+    static std::string familia = FAMILIA;
+    return familia;
+}
+
 }  // namespace
+
+const std::string& familia() {
+    return familia_elegida();
+}
+
+void fijar_familia(std::string familia) {
+    familia_elegida() = std::move(familia);
+}
 
 tk::Obj fuente(std::string_view tipo) {
     const Fuente* elegida = &FUENTES[3];  // cuerpo
@@ -65,7 +78,7 @@ tk::Obj fuente(std::string_view tipo) {
             elegida = &f;
         }
     }
-    return tk::Obj::lista({FAMILIA, elegida->tamano, elegida->negrita ? "bold" : "normal"});
+    return tk::Obj::lista({familia(), elegida->tamano, elegida->negrita ? "bold" : "normal"});
 }
 
 std::string fondo(const tk::Widget& widget) {
@@ -373,8 +386,9 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
 void estilizar_grafica(graficas::Figura& fig, graficas::Ejes& ax) {
     using graficas::color;
     fig.fondo = color(COLORES.bg_card);
-    // Pango finds what stands in for the family the way Tk does, through fontconfig.
-    fig.familia = FAMILIA;
+    // Pango finds what stands in for the family the way Tk does (fontconfig, or the fonts the
+    // program registered on Windows).
+    fig.familia = familia();
     ax.fondo = color(COLORES.bg_card);
     ax.marco = color(COLORES.borde);
     ax.color_ticks = color(COLORES.texto_secundario);

@@ -42,6 +42,10 @@ inline constexpr Paleta COLORES{};
 inline constexpr const char* BLANCO = "#FFFFFF";
 
 inline constexpr const char* FAMILIA = "Segoe UI";
+// The family the interface is drawn in: FAMILIA, unless start-up found the system without it
+// and chose the one the program carries.
+const std::string& familia();
+void fijar_familia(std::string familia);
 
 struct Fuente {
     std::string_view clave;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "plataforma/archivos.hpp"
+
 namespace graficas {
 namespace {
 
@@ -265,8 +267,9 @@ Color Imagen::pixel(int x, int y) const {
 }
 
 void Imagen::guardar_png(const std::filesystem::path& archivo) const {
-    if (cairo_surface_write_to_png(superficie_, archivo.c_str()) != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error("No se pudo escribir " + archivo.string());
+    if (cairo_surface_write_to_png(superficie_, plataforma::texto_ruta(archivo).c_str()) !=
+        CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("No se pudo escribir " + plataforma::texto_ruta(archivo));
     }
 }
 

@@ -7,7 +7,7 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 file(GLOB FONDARA_GRAFICAS_FUENTES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/graficas/*.cpp)
 add_library(fondara_graficas STATIC ${FONDARA_GRAFICAS_FUENTES})
 target_include_directories(fondara_graficas PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(fondara_graficas PUBLIC PkgConfig::CAIRO PkgConfig::PANGOCAIRO)
+target_link_libraries(fondara_graficas PUBLIC fondara_plataforma PkgConfig::CAIRO PkgConfig::PANGOCAIRO)
 
 if(NOT TARGET GTest::gtest)
     find_package(GTest REQUIRED)

@@ -1,7 +1,7 @@
 #pragma once
-// Replacing a small file whole: the text goes to a temporary file beside it ("x.tmp" for
-// "x.json"), is flushed to disk and renamed onto the file in one step, so a reader sees the old
-// file or the new one, never half of one. The temporary file does not outlive a failure.
+// Replacing a small file whole: the text goes to an exclusively created temporary file beside
+// it, is flushed to disk and renamed onto the file in one step, so a reader sees the old file or
+// the new one, never half of one. The temporary file does not outlive a failure.
 
 #include <filesystem>
 #include <string>

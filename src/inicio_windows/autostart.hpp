@@ -1,11 +1,11 @@
 #pragma once
 // Starting with the user's session.
 //
-// On Windows this is the value "Fondara Personales" under HKCU\RUTA_RUN; here it is the XDG
-// autostart entry fondara-personales.desktop in $XDG_CONFIG_HOME/autostart (~/.config when
-// unset): start at login is on exactly while the entry exists. Its Exec line is the start
-// command, the running executable and "--start-minimized", quoted by the Desktop Entry rules.
-// The Windows quoting is kept beside it for the Windows form.
+// On Windows this is the value "Fondara Personales" under HKCU\RUTA_RUN, holding the running
+// executable and "--start-minimized" quoted by the Windows rules. On Linux it is the XDG
+// autostart entry fondara-personales.desktop (see linux/entrada_desktop.hpp), whose Exec line
+// holds the same two arguments quoted by the Desktop Entry rules. Start at login is on exactly
+// while the value (or the entry) exists.
 
 #include <filesystem>
 #include <optional>
@@ -29,13 +29,8 @@ std::string unir_argumentos_windows(const std::vector<std::string>& argumentos);
 // of a string value (\\, \n, \t, \r).
 std::string unir_argumentos_desktop(const std::vector<std::string>& argumentos);
 
-// The start command for `ejecutable` (the running program by default).
+// The start command for `ejecutable` (the running program by default), in the system's quoting.
 std::string crear_comando_inicio(std::optional<std::filesystem::path> ejecutable = std::nullopt);
-
-// The autostart entry.
-std::filesystem::path RUTA_AUTOSTART();
-// Test seam: the folder that holds "autostart"; no value returns to the environment's.
-void fijar_carpeta_autostart(std::optional<std::filesystem::path> carpeta);
 
 // True when the entry exists and its Exec line is the command built now. Throws ErrorSistema
 // when the entry cannot be read.

@@ -1,19 +1,12 @@
 #include "inicio_windows/preferencias.hpp"
 
-#include "inicio_windows/archivo.hpp"
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
 #include <system_error>
+
+#include "inicio_windows/archivo.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace inicio_windows {
 namespace {
@@ -21,7 +14,7 @@ namespace {
 constexpr const char* CARPETA = "Fondara Personales";
 constexpr const char* ARCHIVO = "preferencias.json";
 // Two keys live in the file; anything near this size is not a preferences file.
-constexpr off_t TAMANO_MAXIMO = 1 << 20;
+constexpr std::size_t TAMANO_MAXIMO = 1 << 20;
 // Deeper nesting than this under an unknown key is refused rather than walked.
 constexpr int PROFUNDIDAD_MAXIMA = 64;
 
@@ -38,74 +31,23 @@ std::optional<std::filesystem::path>& carpeta_fijada() {
     return carpeta;
 }
 
-std::string variable(const char* nombre) {
-    const char* valor = std::getenv(nombre);
-    return valor ? valor : "";
-}
-
-// $APPDATA, else $XDG_CONFIG_HOME (absolute), else ~/.config.
-std::filesystem::path carpeta_del_entorno() {
-    if (std::string appdata = variable("APPDATA"); !appdata.empty()) {
-        return appdata;
-    }
-    if (std::string xdg = variable("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/') {
-        return xdg;
-    }
-    std::string casa = variable("HOME");
-    if (casa.empty()) {
-        if (const passwd* usuario = getpwuid(getuid())) {
-            casa = usuario->pw_dir;
-        }
-    }
-    return std::filesystem::path(casa) / ".config";
-}
-
-std::string error_de_sistema(int numero) {
-    return std::strerror(numero);
-}
-
 [[noreturn]] void fallo_lectura(const std::string& detalle) {
     throw ErrorDatos("No se pudieron leer las preferencias: " + detalle);
 }
 
-// The whole file, or no value when there is none.
+// The whole file, or no value when there is none. Anything but a regular file (a FIFO, a
+// device) is refused without waiting on it.
 std::optional<std::string> leer_archivo(const std::filesystem::path& ruta) {
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No file, or no folder for one: nothing stored yet.
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        fallo_lectura(error_de_sistema(errno));
-    }
-    struct Cerrar {
-        int fd;
-        ~Cerrar() { ::close(fd); }
-    } cerrar{fd};
-    struct stat datos {};
-    if (::fstat(fd, &datos) != 0) {
-        fallo_lectura(error_de_sistema(errno));
-    }
-    if (datos.st_size > TAMANO_MAXIMO) {
-        fallo_lectura("el archivo ocupa mas de 1 MB");
-    }
-    std::string texto;
-    char bloque[8192];
-    for (;;) {
-        ssize_t leidos = ::read(fd, bloque, sizeof bloque);
-        if (leidos < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fallo_lectura(error_de_sistema(errno));
-        }
-        if (leidos == 0) {
-            return texto;
-        }
-        texto.append(bloque, static_cast<std::size_t>(leidos));
-        if (texto.size() > static_cast<std::size_t>(TAMANO_MAXIMO)) {
+    try {
+        return plataforma::leer_archivo_regular(ruta, TAMANO_MAXIMO);
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::file_too_large) {
             fallo_lectura("el archivo ocupa mas de 1 MB");
         }
+        if (error.code() == std::errc::invalid_argument) {
+            fallo_lectura("no es un archivo regular");
+        }
+        fallo_lectura(error.code().message());
     }
 }
 
@@ -138,7 +80,8 @@ std::filesystem::path RUTA_PREFERENCIAS() {
     if (carpeta_fijada()) {
         return *carpeta_fijada() / CARPETA / ARCHIVO;
     }
-    static const std::filesystem::path ruta = carpeta_del_entorno() / CARPETA / ARCHIVO;
+    static const std::filesystem::path ruta =
+        plataforma::carpeta_configuracion_usuario() / CARPETA / ARCHIVO;
     return ruta;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "conexion/ini.hpp"
 #include "logica/llamada.hpp"
@@ -23,7 +24,7 @@ bool guardar_configuracion(const std::string& nombre, const std::string& moneda,
         return true;
     } catch (const std::invalid_argument&) {
         return false;  // a line break inside a field: refused like a blank one, file untouched
-    } catch (const std::filesystem::filesystem_error& error) {
+    } catch (const std::system_error& error) {
         imprimir_error("guardar configuracion", error.what());
         return false;
     }
@@ -41,7 +42,7 @@ bool guardar_configuracion_inventario(const std::string& dias) {
     try {
         conexion::guardar_dias_aviso_caducidad(*numero);
         return true;
-    } catch (const std::filesystem::filesystem_error&) {
+    } catch (const std::system_error&) {
         return false;
     }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "logica/archivo_destino.hpp"
 #include "logica/configuracion.hpp"
 #include "logica/cuentas.hpp"
 #include "logica/dinero.hpp"
@@ -12,6 +11,8 @@
 #include "logica/llamada.hpp"
 #include "logica/pdf_flujo.hpp"
 #include "logica/reporte_comun.hpp"
+#include "plataforma/archivo_destino.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace logica {
 namespace {
@@ -85,7 +86,7 @@ std::optional<std::string> exportar_corte_caja_pdf(
     try {
         auto negocio = obtener_configuracion();
         auto dinero = [&](double v) { return texto_dinero(v, negocio.simbolo); };
-        ArchivoDestino archivo(destino);
+        plataforma::ArchivoDestino archivo(destino);
         pdf::Documento doc(archivo.temporal());
         encabezado_documento(doc, negocio, "Corte de caja", corte->cuenta);
         doc.parrafo("Periodo: " + desde + " a " + hasta);
@@ -106,7 +107,7 @@ std::optional<std::string> exportar_corte_caja_pdf(
             {.fondo_encabezado = pdf::color("#3A2027"), .fila_alterna = pdf::color("#FBEBEC")});
         doc.terminar();
         archivo.confirmar();
-        return destino.string();
+        return plataforma::texto_ruta(destino);
     } catch (const std::exception& error) {
         imprimir_error("exportar corte de caja PDF", error.what());
         return std::nullopt;
@@ -146,7 +147,7 @@ std::optional<std::string> exportar_corte_caja_excel(
             hojas[2].filas.push_back(fila_movimiento(m));
         }
         escribir_libro(destino, hojas);
-        return destino.string();
+        return plataforma::texto_ruta(destino);
     } catch (const std::exception& error) {
         imprimir_error("exportar corte de caja Excel", error.what());
         return std::nullopt;

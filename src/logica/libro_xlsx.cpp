@@ -8,7 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "logica/archivo_destino.hpp"
+#include "plataforma/archivo_destino.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace logica {
 namespace {
@@ -58,11 +59,12 @@ double ancho_columna(std::size_t caracteres_celda) {
 }
 
 void escribir_libro(const std::filesystem::path& destino, const std::vector<Hoja>& hojas) {
-    ArchivoDestino archivo(destino);
+    plataforma::ArchivoDestino archivo(destino);
     lxw_workbook_options opciones{};
     // Rows go straight to disk as they are written, so large accounts need little memory.
     opciones.constant_memory = LXW_TRUE;
-    lxw_workbook* crudo = workbook_new_opt(archivo.temporal().c_str(), &opciones);
+    lxw_workbook* crudo =
+        workbook_new_opt(plataforma::texto_ruta(archivo.temporal()).c_str(), &opciones);
     if (!crudo) {
         throw std::runtime_error("No se pudo crear el libro.");
     }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "plataforma/archivos.hpp"
+
 namespace logica::pdf {
 namespace {
 
@@ -113,7 +115,8 @@ struct Documento::Impl {
     } rejilla;
 
     explicit Impl(const std::filesystem::path& ruta)
-        : superficie(cairo_pdf_surface_create(ruta.c_str(), ANCHO_PAGINA, ALTO_PAGINA)),
+        : superficie(cairo_pdf_surface_create(plataforma::texto_ruta(ruta).c_str(), ANCHO_PAGINA,
+                                              ALTO_PAGINA)),
           cr(cairo_create(superficie.get())) {
         comprobar();
         contexto.reset(nuevo_contexto(cr.get()));
@@ -319,7 +322,7 @@ Documento::~Documento() = default;
 
 void Documento::imagen(const std::filesystem::path& ruta, double ancho, double alto) {
     GError* error = nullptr;
-    Pixbuf pixbuf(gdk_pixbuf_new_from_file(ruta.c_str(), &error));
+    Pixbuf pixbuf(gdk_pixbuf_new_from_file(plataforma::texto_ruta(ruta).c_str(), &error));
     if (!pixbuf) {
         std::string motivo = error ? error->message : "imagen no valida";
         g_clear_error(&error);

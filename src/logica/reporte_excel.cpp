@@ -8,6 +8,7 @@
 #include "logica/llamada.hpp"
 #include "logica/movimientos.hpp"
 #include "logica/productos.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace logica {
 namespace {
@@ -92,7 +93,7 @@ std::optional<std::string> exportar_reporte_excel(
             hojas = hojas_cuenta(t.cursor(), cuenta_id, negocio);
         }
         escribir_libro(destino, hojas);
-        return destino.string();
+        return plataforma::texto_ruta(destino);
     } catch (const std::exception& error) {
         imprimir_error("exportar Excel", error.what());
         return std::nullopt;

@@ -1,12 +1,13 @@
 #include "logica/reporte_pdf.hpp"
 
-#include "logica/archivo_destino.hpp"
 #include "logica/configuracion.hpp"
 #include "logica/dinero.hpp"
 #include "logica/llamada.hpp"
 #include "logica/movimientos.hpp"
 #include "logica/pdf_flujo.hpp"
 #include "logica/reporte_comun.hpp"
+#include "plataforma/archivo_destino.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace logica {
 namespace {
@@ -49,7 +50,7 @@ std::optional<std::string> exportar_reporte_pdf(std::int64_t cuenta_id,
         for (const auto& m : datos->movimientos) {
             filas.push_back({std::to_string(m.id), m.nombre, m.tipo, dinero(m.cantidad), m.fecha});
         }
-        ArchivoDestino archivo(destino);
+        plataforma::ArchivoDestino archivo(destino);
         pdf::Documento doc(archivo.temporal());
         encabezado_documento(doc, negocio, "Reporte financiero", datos->cuenta);
         doc.espacio(12);
@@ -61,7 +62,7 @@ std::optional<std::string> exportar_reporte_pdf(std::int64_t cuenta_id,
             {.fondo_encabezado = pdf::color("#243156"), .fila_alterna = pdf::color("#F2F4FA")});
         doc.terminar();
         archivo.confirmar();
-        return destino.string();
+        return plataforma::texto_ruta(destino);
     } catch (const std::exception& error) {
         imprimir_error("exportar reporte PDF", error.what());
         return std::nullopt;

@@ -12,7 +12,6 @@
 
 #include "conexion/ini.hpp"
 #include "conexion/rutas.hpp"
-#include "logica/archivo_destino.hpp"
 #include "logica/carteras.hpp"
 #include "logica/categorias.hpp"
 #include "logica/fecha_iso.hpp"
@@ -22,6 +21,8 @@
 #include "logica/movimientos.hpp"
 #include "logica/productos.hpp"
 #include "logica/reloj.hpp"
+#include "plataforma/archivo_destino.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace logica {
 namespace {
@@ -904,8 +905,8 @@ std::optional<std::string> exportar_backup(Id cuenta_id,
             Transaccion t;
             contenido = escribir_cuenta(t.cursor(), cuenta_id);
         }
-        escribir_archivo_completo(destino, contenido);
-        return destino.string();
+        plataforma::escribir_archivo_completo(destino, contenido);
+        return plataforma::texto_ruta(destino);
     } catch (const std::exception& error) {
         imprimir_error("exportar respaldo", error.what());
         return std::nullopt;
@@ -934,7 +935,8 @@ bool importar_backup(Id cuenta_id, const std::filesystem::path& ruta) {
             lector << archivo.rdbuf();
         }
         if (!archivo || archivo.bad()) {
-            imprimir_error("importar respaldo", "No se pudo leer el archivo " + ruta.string());
+            imprimir_error("importar respaldo",
+                           "No se pudo leer el archivo " + plataforma::texto_ruta(ruta));
             return false;
         }
         contenido = std::move(lector).str();

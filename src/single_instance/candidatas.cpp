@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "plataforma/archivos.hpp"
 #include "single_instance/plegado.hpp"
 
 namespace single_instance {
 
 namespace {
 
-std::string_view nombre_de_archivo(std::string_view ruta) {
-    const auto barra = ruta.find_last_of('/');
-    return barra == std::string_view::npos ? ruta : ruta.substr(barra + 1);
+// The last part of a path by the system's own rules ("\\" separates too on Windows).
+std::string nombre_de_archivo(std::string_view ruta) {
+    return plataforma::texto_ruta(plataforma::ruta_utf8(ruta).filename());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The parts of the window search that need no display: which executable counts as the first
 // copy's, and in what order its windows are tried.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,8 @@
 namespace single_instance {
 
 struct Candidata {
-    unsigned long ventana = 0;  // an X window id
-    std::string titulo;         // UTF-8
+    std::uintptr_t ventana = 0;  // an X window id or an HWND
+    std::string titulo;          // UTF-8
 };
 
 // True when the file-name parts of both paths are equal once case-folded ("/opt/Fondara" and

@@ -1,38 +1,49 @@
 #pragma once
-// Sole owner of a POSIX file descriptor (a socket or an eventfd): closed when the owner goes.
+// Sole owner of one of the guard's sockets (or of the wake-up channel's ends): closed when the
+// owner goes.
 
-#include <unistd.h>
-
+#include <cstdint>
 #include <utility>
 
 namespace single_instance {
 
+#ifdef _WIN32
+using Nativo = std::uintptr_t;  // a SOCKET
+inline constexpr Nativo NATIVO_INVALIDO = ~Nativo{0};
+#else
+using Nativo = int;  // a file descriptor
+inline constexpr Nativo NATIVO_INVALIDO = -1;
+#endif
+
+// close() or closesocket(), as the system wants.
+void cerrar_nativo(Nativo descriptor);
+
 class Descriptor {
   public:
     Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(Nativo fd) : fd_(fd) {}
     ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, NATIVO_INVALIDO)) {}
     Descriptor& operator=(Descriptor&& other) noexcept {
         if (this != &other) {
-            reset(std::exchange(other.fd_, -1));
+            reset(std::exchange(other.fd_, NATIVO_INVALIDO));
         }
         return *this;
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
+    Nativo get() const { return fd_; }
+    bool valid() const { return fd_ != NATIVO_INVALIDO; }
+    void reset(Nativo fd = NATIVO_INVALIDO) {
+        if (valid()) {
+            cerrar_nativo(fd_);
         }
         fd_ = fd;
     }
 
   private:
-    int fd_ = -1;
+    Nativo fd_ = NATIVO_INVALIDO;
 };
 
 }  // namespace single_instance

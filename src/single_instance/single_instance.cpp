@@ -1,12 +1,7 @@
 #include "single_instance/single_instance.hpp"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <string_view>
 #include <vector>
@@ -49,33 +44,18 @@ int milisegundos_hasta(Reloj::time_point momento, Reloj::time_point ahora) {
 
 SingleInstance::SingleInstance(const std::string& host, int port) : port_(port) {
     const auto direccion = direccion_ipv4(host, port);
-    if (!direccion) {
+    if (!direccion || !_wake.valido()) {
         return;
     }
-    // Non-blocking, so that a client that gives up between poll() and accept() cannot stall the
-    // loop.
-    Descriptor servidor = socket_tcp(SOCK_NONBLOCK);
-    Descriptor despertador(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    // On Linux SO_REUSEADDR still refuses a port that another socket listens on, so the port
-    // stays ours alone; it only lets a new first copy start while connections that the last one
-    // answered linger in TIME_WAIT, which would otherwise keep the port for a minute after it
-    // quit and make the new start believe a first copy is running.
-    const int si = 1;
-    if (!servidor.valid() || !despertador.valid() ||
-        ::setsockopt(servidor.get(), SOL_SOCKET, SO_REUSEADDR, &si, sizeof si) != 0 ||
-        ::bind(servidor.get(), reinterpret_cast<const sockaddr*>(&*direccion), sizeof *direccion) !=
-            0 ||
-        ::listen(servidor.get(), SOMAXCONN) != 0) {
-        return;
-    }
-    sockaddr_in ligada{};
-    socklen_t largo = sizeof ligada;
-    if (::getsockname(servidor.get(), reinterpret_cast<sockaddr*>(&ligada), &largo) != 0) {
+    // Non-blocking, so that a client that gives up between the wait and accept() cannot stall
+    // the loop.
+    Descriptor servidor = socket_tcp(true);
+    const auto ligado = servidor.valid() ? escuchar(servidor, *direccion) : std::nullopt;
+    if (!ligado) {
         return;
     }
     _server = std::move(servidor);
-    _wake = std::move(despertador);
-    port_ = ntohs(ligada.sin_port);
+    port_ = *ligado;
     is_primary_ = true;
     _thread = std::thread(&SingleInstance::_serve, this);
 }
@@ -92,50 +72,48 @@ void SingleInstance::close() {
     if (_closed.exchange(true) || !_thread.joinable()) {
         return;
     }
-    // The server thread blocks only in poll(), which also watches this eventfd: it ends at
-    // once, well inside the 1 s the caller may wait, and is joined rather than left behind.
-    const std::uint64_t uno = 1;
-    [[maybe_unused]] const auto escrito = ::write(_wake.get(), &uno, sizeof uno);
+    // The server thread blocks only in its wait, which also watches the wake-up channel: it ends
+    // at once, well inside the 1 s the caller may wait, and is joined rather than left behind.
+    _wake.despertar();
     _thread.join();
     _server.reset();  // only now that the thread is gone; the port is free again
-    _wake.reset();
 }
 
 void SingleInstance::_serve() {
     std::vector<Pendiente> pendientes;  // in the order they were accepted, oldest first
-    std::vector<pollfd> vigilados;
+    std::vector<Vigilado> vigilados;
     auto escucha_desde = Reloj::now();  // accepting pauses briefly after a failed accept()
     while (!_closed.load()) {
         auto ahora = Reloj::now();
         std::erase_if(pendientes, [ahora](const Pendiente& p) { return p.limite <= ahora; });
         const bool escuchar = escucha_desde <= ahora;
         int espera = milisegundos_hasta(escuchar ? ahora + ESPERA_CONEXION : escucha_desde, ahora);
-        vigilados.assign({{_wake.get(), POLLIN, 0},
-                          {_server.get(), static_cast<short>(escuchar ? POLLIN : 0), 0}});
+        vigilados.assign({{_wake.para_esperar()}, {_server.get(), escuchar}});
         for (const Pendiente& p : pendientes) {
-            vigilados.push_back({p.conexion.get(), POLLIN, 0});
+            vigilados.push_back({p.conexion.get()});
             espera = std::min(espera, milisegundos_hasta(p.limite, ahora));
         }
-        if (::poll(vigilados.data(), vigilados.size(), espera) <= 0 || vigilados[0].revents) {
+        if (!esperar(vigilados, espera) || vigilados[0].listo) {
             continue;  // time-out, signal or the wake-up from close(): back to the loop test
         }
         // Each ready connection has its one read, maybe an answer, and is dropped.
         for (size_t i = pendientes.size(); i-- > 0;) {
-            if (vigilados[i + 2].revents != 0 && _answer(pendientes[i].conexion.get())) {
+            if (vigilados[i + 2].listo && _answer(pendientes[i].conexion)) {
                 pendientes.erase(pendientes.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        if (vigilados[1].revents == 0) {
+        if (!vigilados[1].listo) {
             continue;
         }
         // Take what the listen queue holds, a bounded number per round.
         for (size_t aceptadas = 0; aceptadas < ACEPTADAS_POR_VUELTA; ++aceptadas) {
-            Descriptor conexion(::accept4(_server.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (!conexion.valid()) {
-                if (errno == EINTR || errno == ECONNABORTED) {
-                    continue;
-                }
-                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            Descriptor conexion;
+            const Aceptacion aceptacion = aceptar(_server, conexion);
+            if (aceptacion == Aceptacion::reintentar) {
+                continue;
+            }
+            if (aceptacion != Aceptacion::hecha) {
+                if (aceptacion == Aceptacion::pausar) {
                     // Out of descriptors or the like: the connection stays queued and the
                     // socket stays readable, so wait a little instead of spinning on it.
                     escucha_desde = Reloj::now() + milliseconds(100);
@@ -143,7 +121,7 @@ void SingleInstance::_serve() {
                 break;
             }
             // A second copy sends its request right after connecting; it is often here already.
-            if (_answer(conexion.get())) {
+            if (_answer(conexion)) {
                 continue;
             }
             if (pendientes.size() == PENDIENTES_MAXIMO) {
@@ -154,16 +132,16 @@ void SingleInstance::_serve() {
     }
 }
 
-bool SingleInstance::_answer(int conexion) {
+bool SingleInstance::_answer(const Descriptor& conexion) {
     std::array<char, LECTURA_MAXIMA> leido{};
-    const ssize_t largo = ::recv(conexion, leido.data(), leido.size(), MSG_DONTWAIT);
-    if (largo < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    const auto largo = recibir_sin_esperar(conexion, leido.data(), leido.size());
+    if (!largo) {
         return false;  // nothing yet: the connection keeps waiting
     }
-    if (largo > 0 && std::string_view(leido.data(), static_cast<size_t>(largo)) == PETICION) {
+    if (std::string_view(leido.data(), *largo) == PETICION) {
         _activation_requested.store(true);
         // Two bytes on a fresh connection always fit its send buffer; never wait for the peer.
-        enviar_todo(conexion, RESPUESTA, MSG_DONTWAIT);
+        enviar_todo(conexion, RESPUESTA, true);
     }
     return true;
 }

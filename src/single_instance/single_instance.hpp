@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "single_instance/descriptor.hpp"
+#include "single_instance/red.hpp"
 
 namespace single_instance {
 
@@ -42,14 +42,14 @@ class SingleInstance {
   private:
     void _serve();
     // Reads the request once and answers "SHOW"; false when nothing has arrived yet.
-    bool _answer(int connection);
+    bool _answer(const Descriptor& connection);
 
     bool is_primary_ = false;
     int port_ = 0;
     std::atomic<bool> _activation_requested{false};
     std::atomic<bool> _closed{false};
     Descriptor _server;
-    Descriptor _wake;  // an eventfd that close() signals to stop every wait of the thread at once
+    Despertador _wake;  // close() signals it to stop every wait of the thread at once
     std::thread _thread;
 };
 

@@ -4,10 +4,13 @@
 #include <tk.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <typeinfo>
 #include <utility>
+
+#include "plataforma/archivos.hpp"
 
 namespace tk {
 
@@ -62,6 +65,14 @@ Interprete::Interprete(const std::string& nombre_programa)
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { Tcl_FindExecutable(nullptr); });
     interp_ = Tcl_CreateInterp();
+    // A portable installation carries Tcl's and Tk's script libraries in lib/ beside the
+    // program (Tk finds its own next to Tcl's); elsewhere Tcl looks where it was installed.
+    const auto biblioteca = plataforma::ruta_ejecutable().parent_path() / "lib" / "tcl8.6";
+    if (std::error_code sin_carpeta;
+        std::filesystem::exists(biblioteca / "init.tcl", sin_carpeta)) {
+        Tcl_SetVar2Ex(interp_, "tcl_library", nullptr,
+                      Obj(plataforma::texto_ruta(biblioteca)).get(), TCL_GLOBAL_ONLY);
+    }
     // Tk names the application's window class after argv0.
     Tcl_SetVar2Ex(interp_, "argv0", nullptr, Obj(nombre_programa).get(), TCL_GLOBAL_ONLY);
     if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {

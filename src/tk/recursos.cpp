@@ -1,5 +1,7 @@
 #include "tk/recursos.hpp"
 
+#include "plataforma/archivos.hpp"
+
 namespace tk {
 
 Variable::Variable(Interprete& tk, std::string_view inicial)
@@ -23,7 +25,8 @@ void Variable::set(std::string_view valor) const {
 
 Imagen::Imagen(Interprete& tk, const std::filesystem::path& archivo)
     : tk_(tk),
-      nombre_(tk.llamar({"image", "create", "photo", "-file", archivo.string()}).texto()) {}
+      nombre_(tk.llamar({"image", "create", "photo", "-file", plataforma::texto_ruta(archivo)})
+                  .texto()) {}
 
 Imagen::~Imagen() {
     try {

@@ -1,13 +1,13 @@
 #include "entorno.hpp"
 
 #include <crypt.h>
-#include <unistd.h>
 
 #include <memory>
 
 #include "conexion/rutas.hpp"
 #include "logica/categorias.hpp"
 #include "logica/esquema.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace prueba {
 
@@ -19,9 +19,8 @@ std::string hash_rapido(const std::string& clave) {
 }
 
 void Entorno::SetUp() {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "fondara-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    base_ = plantilla;
+    base_ = std::filesystem::temp_directory_path() / ("fondara-" + plataforma::sufijo_aleatorio());
+    ASSERT_TRUE(std::filesystem::create_directory(base_));
     conexion::fijar_ruta_base(base_);
     fijar_hora(2024, 3, 15, 10, 30, 0);
 }

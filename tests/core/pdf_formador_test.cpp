@@ -3,9 +3,8 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "documentos.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace {
 
@@ -99,7 +98,7 @@ TEST_F(PdfFormador, TextoAnchoSeParteYCaracterSinGlifoLoDibujaPango) {
 // name holding one must not make the whole document fail.
 TEST(PdfTexto, NoCaracteresSalenComoCaracterDeReemplazo) {
     auto ruta = std::filesystem::temp_directory_path() /
-                ("fondara-no-caracter-" + std::to_string(::getpid()) + ".pdf");
+                ("fondara-no-caracter-" + plataforma::sufijo_aleatorio() + ".pdf");
     {
         logica::pdf::Documento doc(ruta);
         doc.parrafo(

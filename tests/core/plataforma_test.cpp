@@ -1,0 +1,85 @@
+// The file services every writer of the program stands on.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "core/entorno.hpp"
+#include "plataforma/archivo_destino.hpp"
+#include "plataforma/archivos.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string leer(const fs::path& ruta) {
+    std::ifstream archivo(ruta, std::ios::binary);
+    return {std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
+}
+
+std::size_t entradas(const fs::path& carpeta) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(carpeta), fs::directory_iterator()));
+}
+
+using Plataforma = prueba::Entorno;
+
+TEST_F(Plataforma, UnaRutaConAcentosVaYVuelveComoUtf8) {
+    const std::string nombre =
+        "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
+        "ez";
+    const fs::path carpeta = base_ / plataforma::ruta_utf8(nombre);
+    fs::create_directories(carpeta);
+    plataforma::escribir_archivo_completo(carpeta / "datos.txt", "uno");
+    EXPECT_EQ(plataforma::texto_ruta(carpeta.filename()), nombre);
+    EXPECT_EQ(leer(carpeta / "datos.txt"), "uno");
+    bool hallada = false;
+    for (const auto& entrada : fs::directory_iterator(base_)) {
+        hallada = hallada || plataforma::texto_ruta(entrada.path().filename()) == nombre;
+    }
+    EXPECT_TRUE(hallada);
+}
+
+TEST_F(Plataforma, ReemplazarDejaSoloElArchivoNuevo) {
+    const fs::path destino = base_ / "config.ini";
+    plataforma::escribir_archivo_completo(destino, "viejo");
+    plataforma::escribir_archivo_completo(destino, "nuevo");
+    EXPECT_EQ(leer(destino), "nuevo");
+    EXPECT_EQ(entradas(base_), 1u);
+    {
+        // Abandoned before confirming: the target stays as it was, no temporary file remains.
+        plataforma::ArchivoDestino archivo(destino);
+        archivo.escribir("a medias");
+    }
+    EXPECT_EQ(leer(destino), "nuevo");
+    EXPECT_EQ(entradas(base_), 1u);
+}
+
+TEST_F(Plataforma, UnArchivoNuevoNuncaEscribeAtravesDeOtroNiDeUnEnlace) {
+    const fs::path ajeno = base_ / "ajeno.txt";
+    plataforma::escribir_archivo_completo(ajeno, "del usuario");
+    try {
+        plataforma::ArchivoNuevo existente(ajeno);
+        FAIL() << "se abrio un archivo que ya existia";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::file_exists);
+    }
+    std::error_code sin_enlaces;
+    fs::create_symlink(ajeno, base_ / "enlace.tmp", sin_enlaces);
+    if (!sin_enlaces) {
+        EXPECT_THROW(plataforma::ArchivoNuevo(base_ / "enlace.tmp"), std::system_error);
+    }
+    EXPECT_EQ(leer(ajeno), "del usuario");
+}
+
+TEST(PlataformaSufijo, DieciseisCifrasQueNoSeRepiten) {
+    const std::string uno = plataforma::sufijo_aleatorio();
+    EXPECT_EQ(uno.size(), 16u);
+    EXPECT_EQ(uno.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(uno, plataforma::sufijo_aleatorio());
+}
+
+}  // namespace
