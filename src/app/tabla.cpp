@@ -15,6 +15,8 @@ using tk::Obj;
 constexpr int MARGEN_CELDA = 14;
 // What the table's frame takes of its width, at each side together.
 constexpr int BORDE_TABLA = 4;
+// Asks a table to lay its columns out again.
+constexpr const char* EVENTO_ANCHOS = "<<AnchosTabla>>";
 // The hidden column that keeps a flexible column's whole values.
 const std::string PREFIJO_COMPLETO = "completo_";
 
@@ -252,7 +254,9 @@ TablaAjustada crear_tabla_ajustada(const tk::Widget& parent,
                                  : encabezado,
                       "-anchor", c.ancla, "-stretch", 0});
     }
-    tabla.bind("<Configure>", [tabla, columnas](const tk::Evento&) { ajustar(tabla, columnas); });
+    for (const char* evento : {"<Configure>", EVENTO_ANCHOS}) {
+        tabla.bind(evento, [tabla, columnas](const tk::Evento&) { ajustar(tabla, columnas); });
+    }
     ligar_globo(tabla);
     return {contenedor, tabla};
 }
@@ -290,7 +294,7 @@ std::string agregar_fila(const tk::Widget& tabla, const std::vector<std::string>
     std::string item = tabla.llamar(orden).texto();
     if (crecio) {
         // A wider figure than any before: the columns are laid out again, once.
-        tk.llamar({"event", "generate", tabla.ruta(), "<Configure>"});
+        tk.llamar({"event", "generate", tabla.ruta(), EVENTO_ANCHOS});
     }
     return item;
 }
