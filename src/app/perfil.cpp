@@ -16,6 +16,7 @@
 #include "logica/reporte_excel.hpp"
 #include "logica/reporte_pdf.hpp"
 #include "logica/respaldo.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace app {
 namespace {
@@ -198,7 +199,7 @@ void configurar_perfil() {
     if (!moneda || !simbolo) {
         return;
     }
-    if (!logica::guardar_configuracion(*nombre, *moneda, *simbolo, logo ? logo->string() : "")) {
+    if (!logica::guardar_configuracion(*nombre, *moneda, *simbolo, logo ? plataforma::texto_ruta(*logo) : "")) {
         dialogos().error("Error", "No se pudo guardar la configuracion.");
         return;
     }

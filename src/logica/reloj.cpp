@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "plataforma/archivos.hpp"
+
 namespace logica::reloj {
 namespace {
 
@@ -16,9 +18,7 @@ Instante ahora() {
     if (instante_fijado()) {
         return *instante_fijado();
     }
-    std::time_t segundos = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&segundos, &local);
+    const std::tm local = plataforma::hora_local(std::time(nullptr));
     using namespace std::chrono;
     auto dia = local_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
     return dia + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};

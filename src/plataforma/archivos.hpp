@@ -1,11 +1,13 @@
 #pragma once
 // The few file and process services whose calls differ between systems: files created
 // exclusively, flushed to disk and renamed over others in one step, the running executable, the
-// user's roaming configuration folder, and paths in the UTF-8 the rest of the program speaks.
+// user's roaming configuration folder, the local time, and paths in the UTF-8 the rest of the
+// program speaks.
 //
 // Every function here throws std::system_error on failure unless it says otherwise.
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +54,9 @@ void reemplazar_con(const std::filesystem::path& origen, const std::filesystem::
 
 // Sixteen hexadecimal digits from the system's random source, for names nobody can guess.
 std::string sufijo_aleatorio();
+
+// The calendar time of `segundos` in the system's local time zone.
+std::tm hora_local(std::time_t segundos);
 
 // The running program's file, or an empty path when the system cannot tell.
 std::filesystem::path ruta_ejecutable();

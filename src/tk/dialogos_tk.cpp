@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "conexion/configuracion.hpp"
+#include "plataforma/archivos.hpp"
 #include "tk/dialogos.hpp"
 #include "tk/widget.hpp"
 
@@ -23,7 +24,7 @@ std::optional<std::filesystem::path> ruta_elegida(const Obj& respuesta) {
     if (texto.empty()) {
         return std::nullopt;
     }
-    return std::filesystem::path(texto);
+    return plataforma::ruta_utf8(texto);
 }
 
 // Tk's boxes ask for the focus with a plain `focus`, which a window manager (or none) may not
@@ -173,7 +174,7 @@ std::vector<std::filesystem::path> DialogosTk::abrir_archivos(
     for (const Obj& ruta : tk_.llamar({"tk_getOpenFile", "-parent", ".", "-title", titulo,
                                        "-filetypes", tipos_tk(tipos), "-multiple", 1})
                                .elementos()) {
-        rutas.emplace_back(ruta.texto());
+        rutas.push_back(plataforma::ruta_utf8(ruta.texto()));
     }
     return rutas;
 }

@@ -8,6 +8,10 @@
 #include <system_error>
 
 #include "core/entorno.hpp"
+#include "logica/movimientos.hpp"
+#include "logica/reporte_excel.hpp"
+#include "logica/reporte_pdf.hpp"
+#include "logica/respaldo.hpp"
 #include "plataforma/archivo_destino.hpp"
 #include "plataforma/archivos.hpp"
 
@@ -73,6 +77,32 @@ TEST_F(Plataforma, UnArchivoNuevoNuncaEscribeAtravesDeOtroNiDeUnEnlace) {
         EXPECT_THROW(plataforma::ArchivoNuevo(base_ / "enlace.tmp"), std::system_error);
     }
     EXPECT_EQ(leer(ajeno), "del usuario");
+}
+
+// Every writer of documents (cairo, libxlsxwriter, our own) takes a folder whose name the
+// system's narrow code page could not hold.
+TEST_F(Plataforma, LosDocumentosSeEscribenEnCarpetasConAcentos) {
+    const auto cuenta = nueva_cuenta();
+    ASSERT_TRUE(logica::egreso1(12.5, cuenta, "Caf\xC3\xA9", "", categoria(cuenta, "Alimentacion"),
+                                cartera_principal(cuenta)));
+    const fs::path carpeta = base_ / plataforma::ruta_utf8(
+                                         "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
+                                         "ez");
+    fs::create_directories(carpeta);
+    const struct {
+        std::optional<std::string> escrito;
+        const char* cabecera;
+    } documentos[] = {
+        {logica::exportar_reporte_pdf(cuenta, carpeta / "reporte.pdf"), "%PDF"},
+        {logica::exportar_reporte_excel(cuenta, carpeta / "libro.xlsx"), "PK"},
+        {logica::exportar_backup(cuenta, carpeta / "respaldo.json"), "{"},
+    };
+    for (const auto& documento : documentos) {
+        ASSERT_TRUE(documento.escrito.has_value()) << documento.cabecera;
+        const std::string contenido = leer(plataforma::ruta_utf8(*documento.escrito));
+        EXPECT_EQ(contenido.rfind(documento.cabecera, 0), 0u) << *documento.escrito;
+    }
+    EXPECT_EQ(entradas(carpeta), 3u);
 }
 
 TEST(PlataformaSufijo, DieciseisCifrasQueNoSeRepiten) {

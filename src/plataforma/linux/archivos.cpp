@@ -132,6 +132,12 @@ void reemplazar_con(const std::filesystem::path& origen, const std::filesystem::
     }
 }
 
+std::tm hora_local(std::time_t segundos) {
+    std::tm local{};
+    localtime_r(&segundos, &local);
+    return local;
+}
+
 std::filesystem::path ruta_ejecutable() {
     std::error_code error;
     auto ruta = std::filesystem::read_symlink("/proc/self/exe", error);

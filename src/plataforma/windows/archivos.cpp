@@ -139,6 +139,12 @@ void reemplazar_con(const std::filesystem::path& origen, const std::filesystem::
     }
 }
 
+std::tm hora_local(std::time_t segundos) {
+    std::tm local{};
+    ::localtime_s(&local, &segundos);
+    return local;
+}
+
 std::filesystem::path ruta_ejecutable() {
     std::vector<wchar_t> ruta(MAX_PATH);
     for (;;) {
