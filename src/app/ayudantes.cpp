@@ -4,23 +4,20 @@
 #include <memory>
 
 #include "app/estado.hpp"
+#include "app/tabla.hpp"
 #include "conexion/configuracion.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/carteras.hpp"
 #include "logica/contrasenas.hpp"
+#include "logica/monto_escrito.hpp"
 
 namespace app {
 namespace {
 
 using estilos::COLORES;
 
-struct Columna {
-    const char* id;
-    const char* encabezado;
-    int ancho;
-    bool flexible;  // text that may be cut short: name, wallet, comment
-};
-constexpr std::array<Columna, 7> COLUMNAS = {{
+// Names, wallets and comments may be cut short with "…"; the others show whole.
+constexpr std::array<ColumnaTabla, 7> COLUMNAS = {{
     {"nombre", "Nombre", 130, true},
     {"cantidad", "Cantidad", 90, false},
     {"tipo", "Tipo", 80, false},
@@ -77,6 +74,48 @@ std::optional<long long> _cantidad_positiva(const std::string& valor) {
         return std::nullopt;
     }
     return numero;
+}
+
+namespace {
+
+// The two refusals that every money field words alike; no value for the others.
+std::optional<std::string> razon_fuera_de_regla(logica::FalloMonto fallo) {
+    switch (fallo) {
+        case logica::FalloMonto::demasiados_decimales:
+            return "La cantidad admite como máximo dos decimales.";
+        case logica::FalloMonto::demasiado_grande:
+            return "La cantidad no puede ser mayor que " + std::string(logica::TEXTO_MONTO_MAXIMO) +
+                   ".";
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<double> _monto_positivo(const std::string& valor) {
+    logica::MontoEscrito monto = logica::leer_monto_escrito(valor);
+    if (!monto.fallo) {
+        return monto.valor;
+    }
+    std::optional<std::string> razon = razon_fuera_de_regla(*monto.fallo);
+    if (!razon) {
+        razon = *monto.fallo == logica::FalloMonto::no_es_positivo
+                    ? "La cantidad debe ser positiva."
+                    : "La cantidad debe ser un numero entero.";
+    }
+    dialogos().error("Cantidad invalida", *razon);
+    return std::nullopt;
+}
+
+bool _avisar_monto_fuera_de_regla(const std::string& valor) {
+    logica::MontoEscrito monto = logica::leer_monto_escrito(valor);
+    std::optional<std::string> razon =
+        monto.fallo ? razon_fuera_de_regla(*monto.fallo) : std::nullopt;
+    if (razon) {
+        dialogos().error("Cantidad invalida", *razon);
+    }
+    return razon.has_value();
 }
 
 bool _contrasena_valida(const std::string& contrasena) {
@@ -189,74 +228,12 @@ FilaMovimiento fila_movimiento(const logica::Movimiento& m,
             etiqueta};
 }
 
-std::vector<int> repartir_anchos(const std::vector<int>& anchos, const std::vector<bool>& flexibles,
-                                 int disponible) {
-    int fijos = 0;
-    int variables = 0;
-    int minimos = 0;
-    for (std::size_t i = 0; i < anchos.size(); ++i) {
-        (flexibles[i] ? variables : fijos) += anchos[i];
-        minimos += flexibles[i] ? std::min(anchos[i], MINIMO_COLUMNA_FLEXIBLE) : 0;
-    }
-    std::vector<int> r(anchos.size());
-    if (disponible <= 0 || anchos.empty()) {
-        return anchos;
-    }
-    // What the flexible columns share, and the scale of the others.
-    int para_variables = disponible - fijos;
-    double escala_fijos = 1.0;
-    if (para_variables < minimos) {
-        para_variables = std::min(minimos, disponible);
-        escala_fijos = fijos > 0 ? static_cast<double>(disponible - para_variables) / fijos : 0.0;
-    }
-    std::optional<std::size_t> ultimo_flexible;
-    int usado = 0;
-    for (std::size_t i = 0; i < anchos.size(); ++i) {
-        if (flexibles[i]) {
-            r[i] = variables > 0 ? para_variables * anchos[i] / variables : 0;
-            ultimo_flexible = i;
-        } else {
-            r[i] = static_cast<int>(anchos[i] * escala_fijos);
-        }
-        usado += r[i];
-    }
-    // Rounding leaves a few pixels: to the last flexible column, or the last column.
-    r[ultimo_flexible.value_or(r.size() - 1)] += disponible - usado;
-    return r;
-}
-
 tk::Widget _crear_tabla(const tk::Widget& parent,
                         const std::optional<std::vector<logica::Movimiento>>& datos) {
-    tk::Widget contenedor = tk::crear(parent, "frame", {"-bg", estilos::fondo(parent)});
-    contenedor.pack({"-fill", "both", "-expand", 1});
-    std::vector<tk::Obj> ids;
-    for (const Columna& c : COLUMNAS) {
-        ids.emplace_back(c.id);
-    }
-    tk::Widget tabla = tk::crear(contenedor, "ttk::treeview",
-                                 {"-columns", tk::Obj::lista(ids), "-show", "headings"});
-    tk::Widget barra = tk::crear(
-        contenedor, "ttk::scrollbar",
-        {"-orient", "vertical", "-command", tk::Obj::lista({tabla.ruta(), "yview"}).texto()});
-    tabla.configurar({"-yscrollcommand", tk::Obj::lista({barra.ruta(), "set"}).texto()});
-    barra.pack({"-side", "right", "-fill", "y"});
-    tabla.pack({"-side", "left", "-fill", "both", "-expand", 1});
-    std::vector<int> anchos;
-    std::vector<bool> flexibles;
-    for (const Columna& c : COLUMNAS) {
-        tabla.llamar({"heading", c.id, "-text", c.encabezado, "-anchor", "w"});
-        tabla.llamar({"column", c.id, "-width", c.ancho, "-anchor", "w", "-stretch", 0});
-        anchos.push_back(c.ancho);
-        flexibles.push_back(c.flexible);
-    }
-    // Tk keeps a table's columns at their widths when the table is narrower than them, which
-    // cut the date off at the window's own sizes.
-    tabla.bind("<Configure>", [tabla, anchos, flexibles](const tk::Evento& e) {
-        std::vector<int> ajustados = repartir_anchos(anchos, flexibles, e.ancho);
-        for (std::size_t i = 0; i < COLUMNAS.size(); ++i) {
-            tabla.llamar({"column", COLUMNAS[i].id, "-width", ajustados[i]});
-        }
-    });
+    std::vector<ColumnaTabla> columnas(COLUMNAS.begin(), COLUMNAS.end());
+    TablaAjustada t = crear_tabla_ajustada(parent, columnas);
+    t.contenedor.pack({"-fill", "both", "-expand", 1});
+    const tk::Widget& tabla = t.tabla;
     tabla.llamar({"tag", "configure", "ingreso", "-foreground", COLORES.exito});
     tabla.llamar({"tag", "configure", "egreso", "-foreground", COLORES.peligro});
     tabla.llamar({"tag", "configure", "transferencia", "-foreground", COLORES.acento});
@@ -278,9 +255,7 @@ void _insertar_filas_tabla(const tk::Widget& tabla, const std::vector<logica::Mo
     }
     for (const logica::Movimiento& m : datos) {
         FilaMovimiento fila = fila_movimiento(m, carteras);
-        std::vector<tk::Obj> celdas(fila.celdas.begin(), fila.celdas.end());
-        tabla.llamar({"insert", "", "end", "-values", tk::Obj::lista(celdas), "-tags",
-                      tk::Obj::lista({fila.etiqueta})});
+        agregar_fila(tabla, fila.celdas, {fila.etiqueta});
     }
 }
 

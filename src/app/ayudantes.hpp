@@ -19,8 +19,16 @@ namespace app {
 
 // True when `valor` holds more than blanks; otherwise "Dato inválido" and false.
 bool _texto_obligatorio(const std::string& valor, const std::string& etiqueta);
-// The whole number above 0 that `valor` holds; otherwise its error box and no value.
+// The whole number above 0 that `valor` holds; otherwise its error box and no value. For ids.
 std::optional<long long> _cantidad_positiva(const std::string& valor);
+// Money typed in a form, read by the shared rule (logica::leer_monto_escrito): the amount, or
+// the error box "Cantidad invalida" with the reason and no value. A text that is no amount
+// keeps the entry screens' long-standing message about whole numbers.
+std::optional<double> _monto_positivo(const std::string& valor);
+// For forms with a message of their own for a missing or non-positive amount: when `valor`
+// has more than two decimals or passes the ceiling, shows why in "Cantidad invalida" and
+// answers true; otherwise answers false and shows nothing.
+bool _avisar_monto_fuera_de_regla(const std::string& valor);
 // True for at least 6 characters that fit in 72 bytes; otherwise "Contrasena invalida" and
 // false.
 bool _contrasena_valida(const std::string& contrasena);
@@ -51,18 +59,9 @@ struct FilaMovimiento {
 FilaMovimiento fila_movimiento(const logica::Movimiento& m,
                                const std::map<std::int64_t, std::string>& carteras);
 
-// Widths for table columns that ask for `anchos` pixels when the table is `disponible` wide.
-// Spare width goes to the `flexibles` columns (names and comments) in their measure; a narrow
-// table takes width from those first, down to MINIMO_COLUMNA_FLEXIBLE a column on average, so
-// that amounts
-// and dates stay whole, and only then from every column alike. The widths add up to
-// `disponible` whenever it is positive.
-inline constexpr int MINIMO_COLUMNA_FLEXIBLE = 60;
-std::vector<int> repartir_anchos(const std::vector<int>& anchos, const std::vector<bool>& flexibles,
-                                 int disponible);
-
-// The movement table placed in `parent`, holding `datos`, or without them the first page of The
-// columns follow the table's width. the signed-in account's movements.
+// The movement table placed in `parent`, holding `datos`, or without them the first page of the
+// signed-in account's movements. Amounts, kinds and dates show whole; names, wallets and
+// comments are cut with "…" when the table is narrow (see tabla.hpp).
 tk::Widget _crear_tabla(const tk::Widget& parent,
                         const std::optional<std::vector<logica::Movimiento>>& datos = std::nullopt);
 void _insertar_filas_tabla(const tk::Widget& tabla, const std::vector<logica::Movimiento>& datos);

@@ -4,6 +4,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/libro_comun.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
@@ -78,6 +79,7 @@ void agregar_categoria() {
     p->categorias_exis.bind("<<ListboxSelect>>",
                             [p](const tk::Evento&) { seleccionar_categoria(*p); });
     p->categorias_data = llenar_lista_categorias(p->categorias_exis);
+    intro_en_formulario(nombre.contenedor, [p] { agregar_categoria_fin(*p); });
 }
 
 void seleccionar_categoria(const PantallaCategorias& p) {

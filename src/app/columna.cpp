@@ -69,14 +69,39 @@ ColumnaDesplazable crear_columna(const tk::Widget& marco, std::string_view bg,
             .texto();
     tk::Widget canvas = c.canvas;
     // The scroll region always covers exactly what the column holds now.
-    c.interior.bind("<Configure>", [canvas](const tk::Evento&) {
-        canvas.configurar({"-scrollregion", canvas.llamar({"bbox", "all"})});
+    c.interior.bind("<Configure>", [canvas](const tk::Evento& e) {
+        canvas.configurar({"-scrollregion", Obj::lista({0, 0, e.ancho, e.alto})});
+        confinar_vista(canvas);
     });
     c.canvas.bind("<Configure>", [canvas, ventana](const tk::Evento& e) {
         canvas.llamar({"itemconfigure", ventana, "-width", e.ancho});
         canvas.configurar({"-yscrollincrement", std::max(1, e.alto / 10)});
+        confinar_vista(canvas);
     });
     return c;
+}
+
+void confinar_vista(const tk::Widget& canvas) {
+    std::vector<Obj> region = Obj(canvas.cget("-scrollregion")).elementos();
+    int visible = canvas.winfo("height");
+    if (region.size() != 4 || visible <= 1) {
+        return;
+    }
+    double alto = numero(region[3]) - numero(region[1]);
+    double arriba = numero(canvas.llamar({"canvasy", 0})) - numero(region[1]);
+    // Tk keeps a view inside a larger region by itself, but a region shorter than the view it
+    // aligns by whichever edge is nearer, which left a blank band above the content.
+    if (arriba < 0 || (alto <= visible && arriba != 0)) {
+        canvas.llamar({"yview", "moveto", 0});
+    } else if (alto > visible && arriba + visible > alto) {
+        canvas.llamar({"yview", "moveto", 1});
+    }
+}
+
+void ir_al_inicio(const tk::Widget& canvas) {
+    if (canvas.valido() && canvas.existe()) {
+        canvas.llamar({"yview", "moveto", 0});
+    }
 }
 
 bool columna_desborda(const tk::Widget& canvas) {

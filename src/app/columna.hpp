@@ -27,6 +27,12 @@ struct ColumnaDesplazable {
 // tenth of the visible height.
 ColumnaDesplazable crear_columna(const tk::Widget& marco, std::string_view bg, BarraColumna barra);
 
+// Brings the view back inside the content when it has slipped past its top or bottom (after
+// the content or the window changed size). Content shorter than the view shows from its top.
+void confinar_vista(const tk::Widget& canvas);
+// Shows the column from its top.
+void ir_al_inicio(const tk::Widget& canvas);
+
 // Scrolls the column of `canvas` by `unidades` units (negative: up). Nothing moves when all
 // of it shows.
 void desplazar_columna(const tk::Widget& canvas, int unidades);

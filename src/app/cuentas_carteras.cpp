@@ -6,6 +6,7 @@
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
 #include "app/fila_fluida.hpp"
+#include "app/foco.hpp"
 #include "app/libro_comun.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
@@ -128,6 +129,8 @@ void cuentas_carteras() {
                  estilos::crear_boton(fila_mover, "Transferir",
                                       {.comando = [p] { transferir(*p); }, .ancho = 13})},
                 10, 10);
+    intro_en_formulario(fila, [p] { guardar_cartera(*p); });
+    intro_en_formulario(fila_mover, [p] { transferir(*p); });
     if (ids.size() >= 2) {
         p->origen.elegir(ids[0]);
         p->destino.elegir(ids[1]);
@@ -159,7 +162,11 @@ void guardar_cartera(const PantallaCarteras& p) {
 void transferir(const PantallaCarteras& p) {
     std::optional<std::int64_t> origen = p.origen.elegido();
     std::optional<std::int64_t> destino = p.destino.elegido();
-    std::optional<double> monto = _monto_ingresado(texto_entrada(p.entry_monto));
+    std::string monto_texto = texto_entrada(p.entry_monto);
+    if (_avisar_monto_fuera_de_regla(monto_texto)) {
+        return;
+    }
+    std::optional<double> monto = _monto_ingresado(monto_texto);
     if (!origen || !destino || *origen == *destino || !monto) {
         dialogos().error("Transferencia invalida",
                          "Elige dos carteras distintas y escribe un monto mayor que cero.");

@@ -6,6 +6,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/libro_comun.hpp"
 #include "app/pantallas.hpp"
 #include "app/shell.hpp"
@@ -69,17 +70,6 @@ std::string leer(const tk::Widget& entrada) {
 
 }  // namespace
 
-std::string texto_cantidad(double cantidad) {
-    char buf[64];
-    // Whole amounts that a long long holds exactly are written as whole numbers.
-    if (std::isfinite(cantidad) && cantidad == std::trunc(cantidad) && std::fabs(cantidad) < 9e15) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(cantidad));
-        return std::string(buf, r.ptr);
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, cantidad);
-    return std::string(buf, r.ptr);
-}
-
 void editar() {
     limpiar_frame();
     resaltar_nav(NAV_EDITAR);
@@ -109,6 +99,7 @@ void ventanaEditarCuenta() {
     c->entryContrasena = campo(tarjeta.interior, "Contrasena", 18, "*");
     botones_guardar(tarjeta.interior, [c] { editarCuentaFin(*c); });
     c->labelErrorEditarCuenta = alerta_bajo(tarjeta.interior);
+    intro_en_formulario(tarjeta.interior, [c] { editarCuentaFin(*c); });
     if (!datos.empty()) {
         poner_texto(c->entryNombre, datos.front().nombre);
     }
@@ -177,6 +168,8 @@ void ventanaEditarMovimientos() {
     m->labelErrorEditarMovimiento = alerta_bajo(dentro);
 
     m->categorias_data = llenar_lista_categorias(m->listaMovimiento);
+    intro_en_formulario(dentro, [m] { editarMovimientoFin(*m); });
+    intro_en_formulario(fila_id, [m] { cargarUnMovimiento(*m); });
 }
 
 void cargarUnMovimiento(const EditarMovimiento& m) {
@@ -223,7 +216,7 @@ void editarMovimientoFin(const EditarMovimiento& m) {
         dialogos().error("Categoria invalida", "Selecciona una categoria.");
         return;
     }
-    std::optional<long long> cantidad = _cantidad_positiva(cantidad_texto);
+    std::optional<double> cantidad = _monto_positivo(cantidad_texto);
     if (!cantidad) {
         return;
     }
@@ -231,8 +224,8 @@ void editarMovimientoFin(const EditarMovimiento& m) {
     // The update succeeds even when no row matches; an id that is not one of the account's
     // movements must not read as saved.
     if (logica::leer_un_movimiento(*id, cuenta).empty() ||
-        !logica::editarMovimiento(nombre, comentario, static_cast<double>(*cantidad), tipo,
-                                  m.categorias_data[*fila].id, *id, cuenta)) {
+        !logica::editarMovimiento(nombre, comentario, *cantidad, tipo, m.categorias_data[*fila].id,
+                                  *id, cuenta)) {
         dialogos().error("Error", "No se pudo actualizar el movimiento.");
         return;
     }

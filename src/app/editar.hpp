@@ -29,8 +29,4 @@ void ventanaEditarMovimientos();
 void cargarUnMovimiento(const EditarMovimiento& m);
 void editarMovimientoFin(const EditarMovimiento& m);
 
-// A stored amount as the amount field shows it: a whole amount without decimals ("120"), so
-// that it saves again unchanged; any other in its shortest exact form.
-std::string texto_cantidad(double cantidad);
-
 }  // namespace app

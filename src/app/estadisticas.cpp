@@ -5,6 +5,7 @@
 #include "app/graficas_finanzas.hpp"
 #include "app/panel_inicio.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/estadisticas.hpp"
 
@@ -69,17 +70,13 @@ void mostrar_ranking_categorias(const tk::Widget& parent) {
 
 void mostrar_ranking_categorias(const tk::Widget& parent,
                                 const std::vector<logica::TotalCategoria>& filas) {
-    tk::Widget tabla = tk::crear(
-        parent, "ttk::treeview",
-        {"-columns", Obj::lista({"categoria", "total"}), "-show", "headings", "-height", 6});
-    tabla.llamar({"heading", "categoria", "-text", "Categoría", "-anchor", "w"});
-    tabla.llamar({"column", "categoria", "-width", 260, "-anchor", "w"});
-    tabla.llamar({"heading", "total", "-text", "Gasto acumulado", "-anchor", "e"});
-    tabla.llamar({"column", "total", "-width", 160, "-anchor", "e"});
-    tabla.pack({"-fill", "x", "-padx", 24, "-pady", 24});
+    TablaAjustada t = crear_tabla_ajustada(
+        parent,
+        {{"categoria", "Categoría", 260, true, "w"}, {"total", "Gasto acumulado", 160, false, "e"}},
+        6);
+    t.contenedor.pack({"-fill", "x", "-padx", 24, "-pady", 24});
     for (std::size_t i = 0; i < filas.size() && i < CATEGORIAS_RANKING; ++i) {
-        tabla.llamar({"insert", "", "end", "-values",
-                      Obj::lista({filas[i].categoria, _dinero(filas[i].total)})});
+        agregar_fila(t.tabla, {filas[i].categoria, _dinero(filas[i].total)});
     }
 }
 

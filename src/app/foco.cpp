@@ -76,6 +76,19 @@ bool enfocar_primer_campo(const tk::Widget& contenedor) {
     return true;
 }
 
+void intro_en_formulario(const tk::Widget& formulario, const std::function<void()>& accion) {
+    if (formulario.tk().llamar({"winfo", "class", formulario.ruta()}).texto() == "Listbox" ||
+        acepta_entrada(formulario)) {
+        for (const char* tecla : {"<Return>", "<KP_Enter>"}) {
+            formulario.bind(tecla, [accion](const tk::Evento&) { accion(); });
+        }
+        return;
+    }
+    for (const tk::Widget& hijo : formulario.hijos()) {
+        intro_en_formulario(hijo, accion);
+    }
+}
+
 bool foco_dentro_de(const tk::Widget& contenedor) {
     std::string foco = contenedor.tk().llamar({"focus", "-lastfor", contenedor.ruta()}).texto();
     const std::string& ruta = contenedor.ruta();

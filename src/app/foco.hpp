@@ -7,6 +7,8 @@
 // inside the content frame (see limpiar_frame), so a screen only has to call it when it wants
 // the focus somewhere else than its first field, by giving it there itself.
 
+#include <functional>
+
 #include "tk/widget.hpp"
 
 namespace app {
@@ -15,6 +17,11 @@ namespace app {
 // spin box, text area or drop-down selector that is not disabled (nor read-only, for entries
 // and text areas). Answers false, and leaves the focus where it was, when there is none.
 bool enfocar_primer_campo(const tk::Widget& contenedor);
+
+// Return (and the keypad's Enter) in any field under `formulario` (entries, drop-down lists,
+// list boxes) runs `accion`, as its confirm button does. A field bound again later keeps the
+// later action.
+void intro_en_formulario(const tk::Widget& formulario, const std::function<void()>& accion);
 
 // True when the widget that has, or will have when the window is active, the keyboard focus
 // is `contenedor` or lies inside it.

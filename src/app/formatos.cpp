@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "logica/carteras.hpp"
+#include <charconv>
+
 #include "logica/dinero.hpp"
 #include "logica/fechas.hpp"
+#include "logica/monto_escrito.hpp"
 #include "logica/reloj.hpp"
 
 namespace app {
@@ -147,9 +149,22 @@ year_month_day primer_dia_mes_actual() {
 }
 
 std::optional<double> _monto_ingresado(std::string_view valor) {
-    std::string texto(valor);
-    std::replace(texto.begin(), texto.end(), ',', '.');
-    return logica::_validar_monto_financiero(texto);
+    logica::MontoEscrito monto = logica::leer_monto_escrito(valor);
+    if (monto.fallo) {
+        return std::nullopt;
+    }
+    return monto.valor;
+}
+
+std::string texto_cantidad(double cantidad) {
+    char buf[64];
+    // Whole amounts that a long long holds exactly are written as whole numbers.
+    if (std::isfinite(cantidad) && cantidad == std::trunc(cantidad) && std::fabs(cantidad) < 9e15) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(cantidad));
+        return std::string(buf, r.ptr);
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, cantidad);
+    return std::string(buf, r.ptr);
 }
 
 int ancho_relleno(int ancho, double porcentaje) {

@@ -26,8 +26,13 @@ std::chrono::year_month_day _desplazar_mes(std::chrono::year_month_day mes, long
 // The first day of the current month, by the program's clock.
 std::chrono::year_month_day primer_dia_mes_actual();
 
-// A positive finite decimal number; a comma counts as the decimal point. No value otherwise.
+// The amount typed in `valor` by the shared rule of money fields (logica::leer_monto_escrito:
+// a point or a comma as the decimal mark, at most two decimals, above zero, up to the
+// ceiling). No value otherwise; shows nothing.
 std::optional<double> _monto_ingresado(std::string_view valor);
+// An amount as a form shows it for editing, so that saving it unchanged passes the rule:
+// "12" for whole amounts, "12.5" for cents, every digit otherwise.
+std::string texto_cantidad(double cantidad);
 
 // Width in pixels of a progress bar's fill on a track `ancho` pixels wide.
 int ancho_relleno(int ancho, double porcentaje);

@@ -4,6 +4,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/importar_extracto.hpp"
 #include "app/libro_comun.hpp"
 #include "app/pantallas.hpp"
@@ -48,6 +49,7 @@ void historial() {
     buscar.pack({"-side", "right", "-anchor", "s"});
     busqueda.contenedor.pack(
         {"-side", "left", "-fill", "x", "-expand", 1, "-padx", Obj::lista({0, 10})});
+    intro_en_formulario(busqueda.contenedor, [h] { actualizar_historial(*h); });
 
     TarjetaInterior tarjeta = crear_tarjeta(frame, 14, 14);
     tarjeta.card.pack({"-fill", "both", "-expand", 1});
@@ -108,6 +110,7 @@ void eliminar_registro() {
         {.comando = [entry_r, alerta] { eliminar_fin(entry_r, alerta); }, .tipo = "peligro"})
         .pack({"-anchor", "w"});
     alerta.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({12, 0})});
+    intro_en_formulario(form.interior, [entry_r, alerta] { eliminar_fin(entry_r, alerta); });
 }
 
 void eliminar_fin(const tk::Widget& entry_r, const tk::Widget& label_err_el) {

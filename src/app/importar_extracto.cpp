@@ -36,6 +36,8 @@ struct Columna {
     int ancho;
     bool estirar;
 };
+// Room an amount cell keeps around its text.
+constexpr int MARGEN_CANTIDAD = 16;
 constexpr std::array<Columna, 7> kColumnas = {{
     {"marca", "✓", 26, false},
     {"fecha", "Fecha", 104, false},
@@ -108,6 +110,14 @@ void pintar_fila(Pantalla& p, std::size_t i, const std::map<std::int64_t, std::s
     std::vector<Obj> celdas = {p.marcadas[i] ? "☑" : "☐", m.fecha, m.descripcion,
                                _dinero(m.cantidad),       m.tipo,  nombre_categoria,
                                texto_duplicado(fila)};
+    // An amount always shows whole: its column widens to the widest one.
+    int cantidad = std::stoi(p.tabla.tk()
+                                 .llamar({"font", "measure", estilos::fuente("cuerpo"), celdas[3]})
+                                 .texto()) +
+                   MARGEN_CANTIDAD;
+    if (cantidad > std::stoi(p.tabla.llamar({"column", "cantidad", "-minwidth"}).texto())) {
+        p.tabla.llamar({"column", "cantidad", "-minwidth", cantidad, "-width", cantidad});
+    }
     std::string id = fila_id(i);
     if (p.tabla.llamar({"exists", id}).texto() == "1") {
         p.tabla.llamar({"item", id, "-values", Obj::lista(celdas), "-tags", Obj::lista({m.tipo})});

@@ -4,6 +4,7 @@
 
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
+#include "app/foco.hpp"
 #include "app/libro_comun.hpp"
 #include "app/pantallas.hpp"
 #include "app/shell.hpp"
@@ -58,7 +59,7 @@ void registrar(FormularioEntrada& f) {
         dialogos().error("Categoria invalida", "Selecciona una categoria de la lista.");
         return;
     }
-    std::optional<long long> cantidad = _cantidad_positiva(cantidad_texto);
+    std::optional<double> cantidad = _monto_positivo(cantidad_texto);
     if (!cantidad) {
         return;
     }
@@ -69,7 +70,7 @@ void registrar(FormularioEntrada& f) {
         return;
     }
     std::int64_t cuenta = app().cuenta_id_actual.value_or(0);
-    double monto = static_cast<double>(*cantidad);
+    double monto = *cantidad;
     bool hecho =
         f.clase.es_egreso
             ? logica::egreso1(monto, cuenta, nombre, comentario, categoria, cartera->second)
@@ -120,6 +121,7 @@ void construir(const ClaseEntrada& clase) {
     f->alerta.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({14, 0})});
 
     f->categorias_data = llenar_lista_categorias(f->lista);
+    intro_en_formulario(dentro, [f] { registrar(*f); });
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ ListaCategorias crear_lista_categorias(const tk::Widget& parent, int filas) {
         "-exportselection", 0});
     // clang-format on
     lista.pack({"-fill", "both", "-expand", 1, "-padx", 6, "-pady", 6});
+    // The keyboard cursor starts on the chosen row, or the first; Tk leaves it on the last row
+    // inserted, so that Down from Tab picked the wrong category.
+    lista.bind("<FocusIn>", [lista](const tk::Evento&) {
+        std::optional<std::size_t> fila = fila_elegida(lista);
+        lista.llamar({"activate", static_cast<int>(fila.value_or(0))});
+        lista.llamar({"see", "active"});
+    });
     return {marco, lista};
 }
 

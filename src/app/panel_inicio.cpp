@@ -1,5 +1,6 @@
 #include "app/panel_inicio.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/graficas_finanzas.hpp"
 #include "app/pantallas.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/estadisticas.hpp"
 #include "logica/presupuestos.hpp"
@@ -71,12 +73,21 @@ tk::Widget fila(const tk::Widget& parent, int abajo = 14) {
 
 // Side room inside a figure card.
 constexpr int MARGEN_TARJETA = 14;
+constexpr int ALTO_TARJETA = 112;
+constexpr int SEPARACION_TARJETAS = 10;
+// Fonts a card's figure tries, largest first, until it shows whole.
+constexpr std::array<const char*, 4> FUENTES_CIFRA = {"subtitulo", "seccion", "cuerpo_bold",
+                                                      "boton"};
 
-void tarjeta(const tk::Widget& row, int columna, const char* titulo, double valor,
-             const char* color, const std::string& contexto) {
-    tk::Widget card = estilos::crear_card(row, 184, 112);
-    card.grid({"-row", 0, "-column", columna, "-sticky", "ew", "-padx",
-               Obj::lista({columna == 0 ? 0 : 5, columna == 3 ? 0 : 5})});
+int medida(tk::Interprete& tk, const char* fuente, const std::string& texto) {
+    return std::stoi(tk.llamar({"font", "measure", estilos::fuente(fuente), texto}).texto());
+}
+
+tk::Widget tarjeta(const tk::Widget& row, const char* titulo, double valor, const char* color,
+                   const std::string& contexto) {
+    // As tall as its lines need, at least ALTO_TARJETA: a title that wraps keeps the comparison
+    // line inside the card.
+    tk::Widget card = estilos::crear_card(row, 184);
     auto linea = [&](std::string_view texto, const char* tipo, const char* fg, int arriba,
                      int abajo) {
         tk::Widget l = estilos::crear_label(
@@ -87,34 +98,80 @@ void tarjeta(const tk::Widget& row, int columna, const char* titulo, double valo
     };
     tk::Widget linea_titulo = linea(titulo, "etiqueta", COLORES.texto_secundario, 14, 2);
     tk::Widget cifra = linea(_dinero(valor), "subtitulo", color, 0, 0);
-    tk::Widget linea_contexto = linea(contexto, "pequeno", COLORES.texto_secundario, 4, 0);
-    // The cards share the row's width: the title and the context line wrap inside it, and a figure
-    // too long for the large font (millions at the narrowest window) takes the smaller bold one.
+    tk::Widget linea_contexto = linea(contexto, "pequeno", COLORES.texto_secundario, 4, 14);
+    // The title and the context line wrap inside the card; the figure never does, and takes the
+    // largest font in which it shows whole.
     card.bind("<Configure>", [card, cifra, linea_titulo, linea_contexto](const tk::Evento& e) {
         int sitio = std::max(1, e.ancho - 2 * MARGEN_TARJETA);
         linea_titulo.configurar({"-wraplength", sitio});
         linea_contexto.configurar({"-wraplength", sitio});
-        Obj grande = estilos::fuente("subtitulo");
-        int ancho =
-            std::stoi(card.tk().llamar({"font", "measure", grande, cifra.cget("-text")}).texto());
-        cifra.configurar({"-font", ancho <= sitio ? grande : estilos::fuente("cuerpo_bold")});
+        const char* elegida = FUENTES_CIFRA.back();
+        for (const char* f : FUENTES_CIFRA) {
+            if (medida(card.tk(), f, cifra.cget("-text")) <= sitio) {
+                elegida = f;
+                break;
+            }
+        }
+        Obj fuente = estilos::fuente(elegida);
+        if (cifra.cget("-font") != fuente.texto()) {
+            cifra.configurar({"-font", fuente});
+        }
     });
+    return card;
+}
+
+// The four cards share one row; when a figure would not show whole even in the smallest font
+// (hundreds of billions at the narrowest window), they stand two by two and each gets twice
+// the width.
+void colocar_tarjetas(const tk::Widget& row, const std::vector<tk::Widget>& cards, int columnas) {
+    tk::Interprete& tk = row.tk();
+    for (int c = 0; c < 4; ++c) {
+        bool usada = c < columnas;
+        tk.llamar({"grid", "columnconfigure", row.ruta(), c, "-weight", usada ? 1 : 0, "-uniform",
+                   usada ? "tarjetas" : ""});
+    }
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        int columna = static_cast<int>(i) % columnas;
+        int fila = static_cast<int>(i) / columnas;
+        cards[i].grid({"-row", fila, "-column", columna, "-sticky", "nsew", "-padx",
+                       Obj::lista({columna == 0 ? 0 : SEPARACION_TARJETAS / 2,
+                                   columna == columnas - 1 ? 0 : SEPARACION_TARJETAS / 2}),
+                       "-pady", Obj::lista({fila == 0 ? 0 : SEPARACION_TARJETAS, 0})});
+    }
+    int filas = (static_cast<int>(cards.size()) + columnas - 1) / columnas;
+    for (int fila = 0; fila < 2; ++fila) {
+        tk.llamar({"grid", "rowconfigure", row.ruta(), fila, "-minsize",
+                   fila < filas ? ALTO_TARJETA : 0});
+    }
 }
 
 void tarjetas(const tk::Widget& frame, const Figuras& f) {
     tk::Widget row = fila(frame);
-    for (int c = 0; c < 4; ++c) {
-        row.tk().llamar(
-            {"grid", "columnconfigure", row.ruta(), c, "-weight", 1, "-uniform", "tarjetas"});
-    }
-    tarjeta(row, 0, "INGRESOS", f.mes.ingresos, COLORES.exito,
-            _variacion_texto(f.mes.ingresos, f.anterior.ingresos));
-    tarjeta(row, 1, "GASTOS", f.mes.egresos, COLORES.peligro,
-            _variacion_texto(f.mes.egresos, f.anterior.egresos));
-    tarjeta(row, 2, "BALANCE DEL MES", f.balance(),
-            f.balance() >= 0.0 ? COLORES.exito : COLORES.peligro,
-            _variacion_texto(f.balance(), f.balance_anterior()));
-    tarjeta(row, 3, "DISPONIBLE HOY", f.disponible, COLORES.texto_primario, "Saldo acumulado");
+    std::vector<tk::Widget> cards = {
+        tarjeta(row, "INGRESOS", f.mes.ingresos, COLORES.exito,
+                _variacion_texto(f.mes.ingresos, f.anterior.ingresos)),
+        tarjeta(row, "GASTOS", f.mes.egresos, COLORES.peligro,
+                _variacion_texto(f.mes.egresos, f.anterior.egresos)),
+        tarjeta(row, "BALANCE DEL MES", f.balance(),
+                f.balance() >= 0.0 ? COLORES.exito : COLORES.peligro,
+                _variacion_texto(f.balance(), f.balance_anterior())),
+        tarjeta(row, "DISPONIBLE HOY", f.disponible, COLORES.texto_primario, "Saldo acumulado")};
+    colocar_tarjetas(row, cards, 4);
+    auto columnas = std::make_shared<int>(4);
+    row.bind("<Configure>", [row, cards, columnas](const tk::Evento& e) {
+        int sitio = (e.ancho - 3 * SEPARACION_TARJETAS) / 4 - 2 * MARGEN_TARJETA - 2;
+        int querida = 4;
+        for (const tk::Widget& card : cards) {
+            std::string cifra = card.hijos().at(1).cget("-text");
+            if (medida(row.tk(), FUENTES_CIFRA.back(), cifra) > sitio) {
+                querida = 2;
+            }
+        }
+        if (querida != *columnas) {
+            *columnas = querida;
+            colocar_tarjetas(row, cards, querida);
+        }
+    });
 }
 
 std::string texto_proyeccion(std::chrono::year_month_day mes, double egresos) {
@@ -197,29 +254,6 @@ void recientes(const tk::Widget& frame, std::int64_t cuenta) {
 }
 
 // A table of headings only, with columns (id, heading, width, anchor).
-struct Columna {
-    const char* id;
-    const char* encabezado;
-    int ancho;
-    const char* ancla;
-};
-
-tk::Widget tabla_simple(const tk::Widget& parent, std::initializer_list<Columna> columnas,
-                        int filas) {
-    std::vector<Obj> ids;
-    for (const Columna& c : columnas) {
-        ids.emplace_back(c.id);
-    }
-    tk::Widget tabla = tk::crear(parent, "ttk::treeview",
-                                 {"-columns", Obj::lista(ids), "-show", "headings", "-height",
-                                  filas, "-selectmode", "browse"});
-    for (const Columna& c : columnas) {
-        tabla.llamar({"heading", c.id, "-text", c.encabezado, "-anchor", c.ancla});
-        tabla.llamar({"column", c.id, "-width", c.ancho, "-anchor", c.ancla});
-    }
-    return tabla;
-}
-
 }  // namespace
 
 std::string _variacion_texto(double actual, double anterior) {
@@ -268,31 +302,38 @@ void mostrar_gastos_mes(const tk::Widget& parent, std::chrono::year_month_day me
     grafica_gastos_mes(*grafica.figura, *filas);
     grafica.dibujar();
 
-    estilos::crear_label(lista, "Categorías · total " + _dinero(total), {.tipo = "seccion"})
-        .pack({"-anchor", "w", "-pady", Obj::lista({0, 8})});
-    tk::Widget categorias = tabla_simple(lista,
-                                         {{"categoria", "Categoría", 150, "w"},
-                                          {"total", "Gasto", 100, "e"},
-                                          {"porcentaje", "%", 55, "e"}},
-                                         7);
-    categorias.pack({"-fill", "x"});
+    // A total of many digits wraps under its words rather than run past the column.
+    tk::Widget titulo_lista =
+        estilos::crear_label(lista, "Categorías · total " + _dinero(total),
+                             {.tipo = "seccion", .extra = {"-anchor", "w", "-justify", "left"}});
+    titulo_lista.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({0, 8})});
+    estilos::ajustar_al_ancho(titulo_lista);
+    TablaAjustada tabla_categorias = crear_tabla_ajustada(lista,
+                                                          {{"categoria", "Categoría", 150, true},
+                                                           {"total", "Gasto", 100, false, "e"},
+                                                           {"porcentaje", "%", 55, false, "e"}},
+                                                          7);
+    tabla_categorias.contenedor.pack({"-fill", "x"});
+    tk::Widget categorias = tabla_categorias.tabla;
+    categorias.configurar({"-selectmode", "browse"});
     for (std::size_t i = 0; i < filas->size(); ++i) {
         const logica::TotalCategoriaId& f = (*filas)[i];
         double parte = total > 0.0 ? f.total / total * 100.0 : 0.0;
-        categorias.llamar(
-            {"insert", "", "end", "-id", static_cast<int>(i), "-values",
-             Obj::lista({f.categoria, _dinero(f.total), con_formato("%.1f", parte) + "%"})});
+        agregar_fila(categorias, {f.categoria, _dinero(f.total), con_formato("%.1f", parte) + "%"},
+                     {}, std::to_string(i));
     }
 
     estilos::crear_label(lista, "Movimientos de la categoria seleccionada",
                          {.tipo = "etiqueta", .fg = COLORES.texto_secundario})
         .pack({"-anchor", "w", "-pady", Obj::lista({12, 4})});
-    tk::Widget detalle = tabla_simple(lista,
-                                      {{"fecha", "Fecha", 85, "w"},
-                                       {"concepto", "Concepto", 150, "w"},
-                                       {"gasto", "Gasto", 100, "e"}},
-                                      5);
-    detalle.pack({"-fill", "both", "-expand", 1});
+    TablaAjustada tabla_detalle = crear_tabla_ajustada(lista,
+                                                       {{"fecha", "Fecha", 85, false},
+                                                        {"concepto", "Concepto", 150, true},
+                                                        {"gasto", "Gasto", 100, false, "e"}},
+                                                       5);
+    tabla_detalle.contenedor.pack({"-fill", "both", "-expand", 1});
+    tk::Widget detalle = tabla_detalle.tabla;
+    detalle.configurar({"-selectmode", "browse"});
 
     auto cargar_detalle = [categorias, detalle, filas, clave] {
         std::vector<Obj> seleccion = categorias.llamar({"selection"}).elementos();
@@ -306,8 +347,7 @@ void mostrar_gastos_mes(const tk::Widget& parent, std::chrono::year_month_day me
         detalle.llamar({"delete", detalle.llamar({"children", ""})});
         for (const logica::MovimientoCorto& m : logica::obtener_movimientos_categoria_mes(
                  *app().cuenta_id_actual, (*filas)[i].categoria_id, clave)) {
-            detalle.llamar({"insert", "", "end", "-values",
-                            Obj::lista({m.fecha.substr(0, 10), m.nombre, _dinero(m.cantidad)})});
+            agregar_fila(detalle, {m.fecha.substr(0, 10), m.nombre, _dinero(m.cantidad)});
         }
     };
     categorias.bind("<<TreeviewSelect>>",

@@ -14,6 +14,7 @@
 #include "app/estado.hpp"
 #include "app/piezas_planes.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/fechas.hpp"
 #include "tk/dialogos.hpp"
@@ -373,7 +374,11 @@ void MetasAhorro::cancelar_edicion() {
 
 void MetasAhorro::guardar_meta() {
     std::string nombre = recortar(texto_entrada(nombre_));
-    std::optional<double> objetivo = _monto_ingresado(texto_entrada(objetivo_));
+    std::string objetivo_texto = texto_entrada(objetivo_);
+    if (_avisar_monto_fuera_de_regla(objetivo_texto)) {
+        return;
+    }
+    std::optional<double> objetivo = _monto_ingresado(objetivo_texto);
     std::string fecha_texto = recortar(texto_entrada(fecha_));
     std::optional<std::string> fecha;
     if (!fecha_texto.empty()) {
@@ -399,7 +404,11 @@ void MetasAhorro::guardar_meta() {
 
 void MetasAhorro::guardar_aporte() {
     std::optional<std::int64_t> meta = metas_.elegido();
-    std::optional<double> monto = _monto_ingresado(texto_entrada(monto_));
+    std::string monto_texto = texto_entrada(monto_);
+    if (_avisar_monto_fuera_de_regla(monto_texto)) {
+        return;
+    }
+    std::optional<double> monto = _monto_ingresado(monto_texto);
     if (!meta || !monto) {
         dialogos().error("Datos inválidos",
                          "Selecciona una meta y escribe un monto mayor que cero.");
@@ -481,26 +490,12 @@ void HistorialMeta::abrir() {
 
     tk::Widget contenedor = tk::crear(cuerpo, "frame", {"-bg", COLORES.bg_main});
     contenedor.pack({"-fill", "both", "-expand", 1});
-    tabla_ = tk::crear(contenedor, "ttk::treeview",
-                       {"-columns", Obj::lista({"fecha", "tipo", "monto"}), "-show", "headings",
-                        "-selectmode", "browse"});
-    tk::Widget barra = tk::crear(
-        contenedor, "ttk::scrollbar",
-        {"-orient", "vertical", "-command", Obj::lista({tabla_.ruta(), "yview"}).texto()});
-    tabla_.configurar({"-yscrollcommand", Obj::lista({barra.ruta(), "set"}).texto()});
-    barra.pack({"-side", "right", "-fill", "y"});
-    tabla_.pack({"-side", "left", "-fill", "both", "-expand", 1});
-    struct Columna {
-        const char* id;
-        const char* titulo;
-        int ancho;
-        const char* alineado;
-    };
-    for (const Columna& c : {Columna{"fecha", "Fecha", 190, "w"}, Columna{"tipo", "Tipo", 130, "w"},
-                             Columna{"monto", "Monto", 150, "e"}}) {
-        tabla_.llamar({"heading", c.id, "-text", c.titulo, "-anchor", c.alineado});
-        tabla_.llamar({"column", c.id, "-width", c.ancho, "-anchor", c.alineado});
-    }
+    TablaAjustada t = crear_tabla_ajustada(contenedor, {{"fecha", "Fecha", 190, false, "w"},
+                                                        {"tipo", "Tipo", 130, false, "w"},
+                                                        {"monto", "Monto", 150, false, "e"}});
+    t.contenedor.pack({"-fill", "both", "-expand", 1});
+    tabla_ = t.tabla;
+    tabla_.configurar({"-selectmode", "browse"});
     tk.llamar({"wm", "protocol", ventana_.ruta(), "WM_DELETE_WINDOW",
                ventana_.comando([yo] { yo->ventana_.destruir(); })});
     ventana_.bind("<Escape>", [yo](const tk::Evento&) { yo->ventana_.destruir(); });
@@ -534,9 +529,9 @@ void HistorialMeta::cargar_historial(bool mas) {
     std::vector<logica::AporteMeta> pagina =
         logica::leer_aportes_meta(pantalla_->cuenta_, meta_id_, LIMITE_TABLA, desplazamiento_);
     for (const logica::AporteMeta& a : pagina) {
-        tabla_.llamar(
-            {"insert", "", "end", "-id", a.id, "-values",
-             Obj::lista({_fecha_legible(a.fecha, true), texto_tipo(a.tipo), _dinero(a.cantidad)})});
+        agregar_fila(tabla_,
+                     {_fecha_legible(a.fecha, true), texto_tipo(a.tipo), _dinero(a.cantidad)}, {},
+                     std::to_string(a.id));
         montos_[a.id] = a.cantidad;
     }
     desplazamiento_ += static_cast<std::int64_t>(pagina.size());
@@ -586,11 +581,12 @@ std::optional<double> pedir_monto_corregido(double inicial) {
     std::string escrito = con_decimales(inicial, 2);
     while (auto respuesta = dialogos().pedir_texto("Corregir movimiento de ahorro",
                                                    "Escribe el monto correcto:", escrito)) {
-        std::optional<double> numero = tk::leer_numero(*respuesta, false);
-        if (numero && *numero >= 0.01) {
+        if (std::optional<double> numero = _monto_ingresado(*respuesta)) {
             return numero;
         }
-        dialogos().error("Valor no valido", "Escribe un monto de al menos 0.01.");
+        if (!_avisar_monto_fuera_de_regla(*respuesta)) {
+            dialogos().error("Valor no valido", "Escribe un monto de al menos 0.01.");
+        }
         escrito = *respuesta;
     }
     return std::nullopt;

@@ -213,7 +213,11 @@ void PagosRecurrentes::dibujar_tarjeta(const logica::PagoRecurrente& pago, const
 
 void PagosRecurrentes::guardar_pago() {
     std::optional<std::int64_t> categoria = categorias_.elegido();
-    std::optional<double> monto = _monto_ingresado(texto_entrada(monto_));
+    std::string monto_texto = texto_entrada(monto_);
+    if (_avisar_monto_fuera_de_regla(monto_texto)) {
+        return;
+    }
+    std::optional<double> monto = _monto_ingresado(monto_texto);
     std::string concepto = recortar(texto_entrada(concepto_));
     std::string fecha = recortar(texto_entrada(fecha_));
     std::optional<std::int64_t> cartera = carteras_.elegido();

@@ -17,6 +17,7 @@
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/categorias.hpp"
+#include "logica/monto_escrito.hpp"
 #include "logica/presupuestos.hpp"
 
 namespace app {
@@ -59,45 +60,6 @@ void configurar_estilos_barra() {
             {"-troughcolor", COLORES.bg_card_alt, "-background", estado.color, "-bordercolor",
              COLORES.bg_card_alt, "-lightcolor", estado.color, "-darkcolor", estado.color});
     }
-}
-
-// The limit typed by the user: a decimal number with a point (a comma does not read), an
-// exponent allowed, and "inf" or "nan" read as such so that the domain refuses them. A number
-// too large for a double reads as infinite, one too small as zero.
-std::optional<double> leer_limite(const std::string& escrito) {
-    std::string texto = recortar(escrito);
-    if (texto.empty()) {
-        return std::nullopt;
-    }
-    std::string_view digitos = texto;
-    if (digitos.front() == '+') {
-        digitos.remove_prefix(1);
-    }
-    double valor = 0;
-    auto [fin, error] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
-    if (fin != digitos.data() + digitos.size() || digitos.empty()) {
-        return std::nullopt;
-    }
-    if (error == std::errc::result_out_of_range) {
-        auto e = digitos.find_first_of("eE");
-        bool diminuto =
-            e != std::string_view::npos && e + 1 < digitos.size() && digitos[e + 1] == '-';
-        bool negativo = digitos.front() == '-';
-        valor = diminuto ? 0.0 : HUGE_VAL;
-        return negativo ? -valor : valor;
-    }
-    if (error != std::errc{}) {
-        return std::nullopt;
-    }
-    return valor;
-}
-
-// The limit as the form shows it: shortest general form with six significant digits.
-std::string texto_limite(double limite) {
-    char buffer[64];
-    auto [fin, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, limite, std::chars_format::general, 6);
-    return error == std::errc{} ? std::string(buffer, fin) : std::string();
 }
 
 std::string sin_decimales(double valor) {
@@ -250,23 +212,26 @@ void Presupuestos::seleccionar_presupuesto(const logica::Presupuesto& p) {
     if (!categorias_.elegir(p.categoria_id)) {
         categorias_.mostrar(texto_categoria(p.categoria, p.categoria_id));
     }
-    poner_texto(limite_, texto_limite(p.monto));
+    poner_texto(limite_, texto_cantidad(p.monto));
     marcar_seleccion();
 }
 
 void Presupuestos::guardar_desde_formulario() {
     std::optional<std::int64_t> categoria = categorias_.elegido();
-    std::optional<double> limite = leer_limite(texto_entrada(limite_));
-    if (!limite) {
+    logica::MontoEscrito limite = logica::leer_monto_escrito(texto_entrada(limite_));
+    if (_avisar_monto_fuera_de_regla(texto_entrada(limite_))) {
+        return;
+    }
+    if (limite.fallo == logica::FalloMonto::no_es_numero) {
         dialogos().error("Limite invalido", "Escribe un monto numerico mayor que cero.");
         return;
     }
-    if (!categoria || *limite <= 0) {
+    if (!categoria || limite.fallo) {
         dialogos().error("Datos inválidos",
                          "Selecciona una categoría e indica un límite mayor que cero.");
         return;
     }
-    if (!logica::guardar_presupuesto(cuenta_, *categoria, mes_, *limite)) {
+    if (!logica::guardar_presupuesto(cuenta_, *categoria, mes_, limite.valor)) {
         dialogos().error("Error", "No se pudo guardar el presupuesto.");
         return;
     }

@@ -7,6 +7,7 @@
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/pantallas.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/cuentas.hpp"
 
@@ -48,6 +49,59 @@ tk::Widget crear_entrada_nav(const tk::Widget& sidebar, const EntradaNav& entrad
     return boton;
 }
 
+// The sidebar's spacing at full size, and the least it gives up to as the window shrinks.
+struct EspaciosBarra {
+    int marca_arriba = 22;
+    int marca_abajo = 26;
+    int entrada = 10;  // above and below each entry's text
+    int pie = 20;      // under "Cerrar sesión"
+};
+constexpr EspaciosBarra ESPACIOS_PLENOS;
+constexpr EspaciosBarra ESPACIOS_MINIMOS = {8, 8, 4, 10};
+
+// The largest spacing with which the brand, the entries and the two buttons fit in `alto`
+// pixels: the room comes first from around the brand, then from inside the entries, then from
+// under the last button. `fijo` is what the texts themselves take; `entradas` their number.
+EspaciosBarra espacios_para(int alto, int fijo, int entradas) {
+    EspaciosBarra e = ESPACIOS_PLENOS;
+    auto total = [&] {
+        return fijo + e.marca_arriba + e.marca_abajo + entradas * 2 * e.entrada + e.pie;
+    };
+    int sobra = total() - alto;
+    auto ceder = [&sobra](int& espacio, int minimo, int paso) {
+        while (sobra > 0 && espacio > minimo) {
+            --espacio;
+            sobra -= paso;
+        }
+    };
+    ceder(e.marca_abajo, ESPACIOS_MINIMOS.marca_abajo, 1);
+    ceder(e.marca_arriba, ESPACIOS_MINIMOS.marca_arriba, 1);
+    ceder(e.entrada, ESPACIOS_MINIMOS.entrada, 2 * entradas);
+    ceder(e.pie, ESPACIOS_MINIMOS.pie, 1);
+    return e;
+}
+
+// Fits the sidebar to its height; below what the least spacing needs, its column scrolls.
+void ajustar_barra(const Shell& s, const tk::Widget& marca, const tk::Widget& cerrar, int alto) {
+    if (s.NAV_BUTTONS.empty()) {
+        return;
+    }
+    int entrada_pady = std::stoi(s.NAV_BUTTONS.front().cget("-pady"));
+    // Heights without the spacing being changed: texts, focus rings, the fixed gaps.
+    int fijo = marca.winfo("reqheight") +
+               static_cast<int>(s.NAV_BUTTONS.size()) *
+                   (s.NAV_BUTTONS.front().winfo("reqheight") - 2 * entrada_pady + 2) +
+               cerrar.winfo("reqheight") * 2 + 6;
+    EspaciosBarra e = espacios_para(alto, fijo, static_cast<int>(s.NAV_BUTTONS.size()));
+    if (e.entrada != entrada_pady) {
+        for (const tk::Widget& boton : s.NAV_BUTTONS) {
+            boton.configurar({"-pady", e.entrada});
+        }
+    }
+    marca.pack({"-pady", Obj::lista({e.marca_arriba, e.marca_abajo})});
+    cerrar.pack({"-pady", Obj::lista({0, e.pie})});
+}
+
 void construir_sidebar(Shell& s) {
     s.sidebar = tk::crear(s.shell_contenedor, "frame", {"-bg", COLORES.bg_sidebar, "-width", 210});
     s.sidebar.fijar_tamano();
@@ -58,13 +112,15 @@ void construir_sidebar(Shell& s) {
     ColumnaDesplazable columna =
         crear_columna(marco, COLORES.bg_sidebar, BarraColumna::superpuesta);
     s.sidebar_canvas = columna.canvas;
-    estilos::crear_label(columna.interior, "💰 Brivala",
-                         {.tipo = "subtitulo", .bg = COLORES.bg_sidebar})
-        .pack({"-anchor", "w", "-padx", 20, "-pady", Obj::lista({22, 26})});
+    tk::Widget marca = estilos::crear_label(columna.interior, "💰 Brivala",
+                                            {.tipo = "subtitulo", .bg = COLORES.bg_sidebar});
+    marca.pack({"-anchor", "w", "-padx", 20, "-pady",
+                Obj::lista({ESPACIOS_PLENOS.marca_arriba, ESPACIOS_PLENOS.marca_abajo})});
     s.NAV_BUTTONS.clear();
     for (const EntradaNav& entrada : NAVEGACION) {
         tk::Widget boton = crear_entrada_nav(columna.interior, entrada);
         boton.pack({"-fill", "x", "-padx", 10, "-pady", 1});
+        boton.configurar({"-pady", ESPACIOS_PLENOS.entrada});
         s.NAV_BUTTONS.push_back(boton);
     }
     tk::Widget eliminar =
@@ -73,9 +129,13 @@ void construir_sidebar(Shell& s) {
     tk::Widget cerrar = estilos::crear_boton(
         s.sidebar, "Cerrar sesión", {.comando = salirCuenta, .tipo = "peligro", .pady = 8});
     // Packed before the column, from the bottom, so that they keep their room.
-    cerrar.pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 20})});
+    cerrar.pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, ESPACIOS_PLENOS.pie})});
     eliminar.pack({"-side", "bottom", "-padx", 10, "-pady", Obj::lista({0, 6})});
     marco.pack({"-fill", "both", "-expand", 1});
+    // The window's own sizes show every entry without scrolling.
+    s.sidebar.bind("<Configure>", [marca, cerrar](const tk::Evento& e) {
+        ajustar_barra(app().shell, marca, cerrar, e.alto);
+    });
 }
 
 // Space left between the greeting and the balance.
@@ -133,36 +193,6 @@ tk::Widget columna_que_contiene(const std::string& ruta) {
     return {};
 }
 
-// The longest start of `texto` that, followed by "…", fits in `ancho` pixels of `fuente`; whole
-// characters only.
-std::string recortar_a(tk::Interprete& tk, const tk::Obj& fuente, const std::string& texto,
-                       int ancho) {
-    auto mide = [&](const std::string& t) {
-        return std::stoi(tk.llamar({"font", "measure", fuente, t}).texto());
-    };
-    if (mide(texto) <= ancho) {
-        return texto;
-    }
-    // Byte offsets where a UTF-8 character begins.
-    std::vector<std::size_t> cortes;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
-            cortes.push_back(i);
-        }
-    }
-    std::size_t bajo = 0;
-    std::size_t alto = cortes.size();  // characters kept: the answer lies in [bajo, alto)
-    while (alto - bajo > 1) {
-        std::size_t medio = (bajo + alto) / 2;
-        if (mide(texto.substr(0, cortes[medio]) + "…") <= ancho) {
-            bajo = medio;
-        } else {
-            alto = medio;
-        }
-    }
-    return texto.substr(0, cortes.size() > bajo ? cortes[bajo] : 0) + "…";
-}
-
 }  // namespace
 
 tk::Widget construir_shell() {
@@ -200,10 +230,26 @@ void ocultar_app() {
 
 void resaltar_nav(int indice_activo) {
     const std::vector<tk::Widget>& botones = app().shell.NAV_BUTTONS;
+    if (botones.empty()) {
+        return;
+    }
+    std::string foco = botones.front().tk().llamar({"focus", "-lastfor", "."}).texto();
     for (std::size_t i = 0; i < botones.size(); ++i) {
         bool activo = static_cast<int>(i) == indice_activo;
-        botones[i].configurar({"-bg", activo ? COLORES.acento_suave : COLORES.bg_sidebar, "-fg",
-                               activo ? COLORES.texto_primario : COLORES.texto_secundario});
+        const char* fondo = activo ? COLORES.acento_suave : COLORES.bg_sidebar;
+        const char* texto = activo ? COLORES.texto_primario : COLORES.texto_secundario;
+        // The colours under the pointer too: an entry left under it kept the highlight it had
+        // when the pointer came, beside the newly highlighted one.
+        botones[i].configurar(
+            {"-bg", fondo, "-fg", texto, "-activebackground", fondo, "-activeforeground", texto});
+        // The keyboard's ring on an entry left behind would make two entries look chosen:
+        // the keyboard moves on to the highlighted one (or to the screen, once it is built).
+        if (!activo && foco == botones[i].ruta()) {
+            bool hay_activa =
+                indice_activo >= 0 && indice_activo < static_cast<int>(botones.size());
+            botones[i].tk().llamar(
+                {"focus", hay_activa ? botones[indice_activo].ruta() : app().shell.frame.ruta()});
+        }
     }
 }
 
@@ -215,6 +261,8 @@ void limpiar_frame() {
     for (const tk::Widget& hijo : frame.hijos()) {
         hijo.destruir();
     }
+    // The next screen starts at its top, wherever the last one was scrolled to.
+    ir_al_inicio(app().shell.contenido_canvas);
     // Once the new screen is built: unless it put the focus somewhere itself, its first field
     // takes it, or failing one, the highlighted entry, so that the keyboard is never lost.
     frame.al_quedar_libre(enfocar_pantalla);
@@ -314,6 +362,22 @@ void ligar_columnas(tk::Interprete& tk) {
     for (const char* evento : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) {
         tk.llamar({"bind", "TCombobox", evento, ""});
     }
+    // An inline alert that a form shows is brought into view once laid out.
+    tk.ligar(
+        "all", estilos::EVENTO_ALERTA,
+        [&tk](const tk::Evento& e) {
+            tk::Widget canvas = columna_que_contiene(e.widget);
+            if (canvas.valido()) {
+                tk::Widget w(tk, e.widget);
+                w.al_quedar_libre([canvas, w] {
+                    // The alert's new height reaches the scroll region only through the
+                    // pending geometry work.
+                    w.tk().llamar({"update", "idletasks"});
+                    mostrar_en_columna(canvas, w);
+                });
+            }
+        },
+        ".", false);
     // Tab, or a click, onto a control out of sight brings it into view once laid out.
     tk.ligar(
         "all", "<FocusIn>",

@@ -325,6 +325,8 @@ void set_alerta(const tk::Widget& label, std::string_view texto, std::string_vie
     label.configurar({"-text", texto, "-bg", c.fondo, "-fg", c.texto, "-padx", RELLENO_ALERTA_X,
                       "-pady", RELLENO_ALERTA_Y});
     ajustar_alerta(label);
+    // Whoever holds the form in a scrolling area brings the answer into view.
+    label.tk().llamar({"event", "generate", label.ruta(), EVENTO_ALERTA});
 }
 
 tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
@@ -334,12 +336,18 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
     style.configurar("Treeview",
                      {"-background", COLORES.bg_card, "-fieldbackground", COLORES.bg_card,
                       "-foreground", COLORES.texto_primario, "-bordercolor", COLORES.borde,
-                      "-borderwidth", 0, "-rowheight", 30, "-font", fuente("cuerpo")});
+                      // clam draws a table's outer frame with its light and dark edge colours,
+                      // white and grey unless told.
+                      "-lightcolor", COLORES.borde, "-darkcolor", COLORES.borde, "-borderwidth", 0,
+                      "-rowheight", 30, "-font", fuente("cuerpo")});
     style.mapear("Treeview", {"-background", estados({"selected", COLORES.acento}), "-foreground",
                               estados({"selected", BLANCO})});
     style.configurar("Treeview.Heading",
                      {"-background", COLORES.bg_sidebar, "-foreground", COLORES.texto_secundario,
-                      "-font", fuente("cuerpo_bold"), "-relief", "flat", "-borderwidth", 0});
+                      "-font", fuente("cuerpo_bold"), "-relief", "flat", "-borderwidth", 0,
+                      // Room at both ends, so that a right-aligned heading never runs into the
+                      // next one.
+                      "-padding", tk::Obj::lista({ESPACIO_ENCABEZADO, 4})});
     style.mapear("Treeview.Heading", {"-background", estados({"active", COLORES.bg_sidebar})});
     style.configurar(
         "TCombobox",
@@ -356,16 +364,18 @@ tk::Estilo aplicar_tema_ttk(const tk::Widget& root) {
     tk.llamar({"option", "add", "*TCombobox*Listbox.foreground", COLORES.texto_primario});
     tk.llamar({"option", "add", "*TCombobox*Listbox.selectBackground", COLORES.acento});
     tk.llamar({"option", "add", "*TCombobox*Listbox.selectForeground", BLANCO});
-    // clam bevels the thumb with light and dark edges; both take the thumb's colour.
-    style.configurar("Vertical.TScrollbar",
-                     {"-background", COLORES.bg_card_alt, "-troughcolor", COLORES.bg_main,
-                      "-bordercolor", COLORES.bg_main, "-arrowcolor", COLORES.texto_secundario,
-                      "-lightcolor", COLORES.bg_card_alt, "-darkcolor", COLORES.bg_card_alt});
-    // A scrollbar with nothing to scroll is disabled, and clam paints disabled and hovered
-    // thumbs light: the thumb keeps its colour in every state.
-    style.mapear(
-        "Vertical.TScrollbar",
-        {"-background", estados({"disabled", COLORES.bg_card_alt, "active", COLORES.bg_card_alt})});
+    // clam bevels the thumb with light and dark edges; both take the thumb's colour. The
+    // horizontal bar of a wide table looks like the vertical ones.
+    for (const char* barra : {"Vertical.TScrollbar", "Horizontal.TScrollbar"}) {
+        style.configurar(barra,
+                         {"-background", COLORES.bg_card_alt, "-troughcolor", COLORES.bg_main,
+                          "-bordercolor", COLORES.bg_main, "-arrowcolor", COLORES.texto_secundario,
+                          "-lightcolor", COLORES.bg_card_alt, "-darkcolor", COLORES.bg_card_alt});
+        // A scrollbar with nothing to scroll is disabled, and clam paints disabled and hovered
+        // thumbs light: the thumb keeps its colour in every state.
+        style.mapear(barra, {"-background", estados({"disabled", COLORES.bg_card_alt, "active",
+                                                     COLORES.bg_card_alt})});
+    }
     tk.llamar({"ttk::style", "layout", ESTILO_BARRA_DELGADA,
                tk::Obj::lista({"Vertical.Scrollbar.trough", "-sticky", "ns", "-children",
                                tk::Obj::lista({"Vertical.Scrollbar.thumb", "-expand", 1, "-sticky",

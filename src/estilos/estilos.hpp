@@ -146,6 +146,11 @@ tk::Widget crear_alerta(const tk::Widget& parent, std::optional<std::string> bg 
 // The alert wraps its text at 340 pixels, or at the width its container gives it when that is
 // less, so that a long message grows the alert downwards and never widens its container.
 // A non-empty text shows in a tinted box of its kind; an empty one leaves no visible room.
+// The virtual event a non-empty alert sends to its label, so that a scrolling area can bring
+// it into view.
+// Side room of a table heading's text, at each end.
+inline constexpr int ESPACIO_ENCABEZADO = 6;
+inline constexpr const char* EVENTO_ALERTA = "<<AlertaMostrada>>";
 void set_alerta(const tk::Widget& label, std::string_view texto, std::string_view tipo = "error");
 
 // The slim scrollbar laid over a scrolling column: the thumb alone, without arrows.

@@ -27,6 +27,25 @@ std::optional<std::filesystem::path> ruta_elegida(const Obj& respuesta) {
     return plataforma::ruta_utf8(texto);
 }
 
+// Tk's boxes ask for the focus with a plain `focus`, which a window manager (or none) may not
+// honour for a window that has just appeared: the keys then went to the main window, so that a
+// box took no typing and Escape did nothing until clicked. Once `ventana` shows, the widget it
+// meant to focus takes the keyboard by force. Gives up after about two seconds.
+void foco_al_mostrarse(Interprete& tk, const std::string& ventana, int intentos = 200) {
+    tk.despues(10, [&tk, ventana, intentos] {
+        if (tk.llamar({"winfo", "exists", ventana}).texto() == "1" &&
+            tk.llamar({"winfo", "viewable", ventana}).texto() == "1") {
+            tk.llamar({"focus", "-force", tk.llamar({"focus", "-lastfor", ventana})});
+        } else if (intentos > 0) {
+            foco_al_mostrarse(tk, ventana, intentos - 1);
+        }
+    });
+}
+
+// Where Tk builds its message box and its file dialogs over the main window.
+constexpr const char* CAJA_TK = ".__tk__messagebox";
+constexpr const char* DIALOGO_ARCHIVO_TK = ".__tk_filedialog";
+
 }  // namespace
 
 std::optional<double> leer_numero(const std::string& texto, bool entero) {
@@ -51,6 +70,7 @@ std::optional<double> leer_numero(const std::string& texto, bool entero) {
 
 std::string DialogosTk::caja(const std::string& icono, const std::string& tipo,
                              const std::string& titulo, const std::string& texto) {
+    foco_al_mostrarse(tk_, CAJA_TK);
     return tk_
         .llamar({"tk_messageBox", "-parent", ".", "-icon", icono, "-type", tipo, "-title", titulo,
                  "-message", texto})
@@ -110,6 +130,7 @@ std::optional<std::string> DialogosTk::pedir_texto(const std::string& titulo,
     tk_.llamar({"wm", "protocol", ventana.ruta(), "WM_DELETE_WINDOW", ventana.comando(cancelar)});
 
     tk_.llamar({"focus", entrada.ruta()});
+    foco_al_mostrarse(tk_, ventana.ruta());
     try {
         tk_.llamar({"grab", "set", ventana.ruta()});
     } catch (const Error&) {
@@ -140,6 +161,7 @@ std::optional<double> DialogosTk::pedir_numero(const std::string& titulo, const 
 
 std::optional<std::filesystem::path> DialogosTk::abrir_archivo(
     const std::string& titulo, const std::vector<TipoArchivo>& tipos) {
+    foco_al_mostrarse(tk_, DIALOGO_ARCHIVO_TK);
     return ruta_elegida(tk_.llamar(
         {"tk_getOpenFile", "-parent", ".", "-title", titulo, "-filetypes", tipos_tk(tipos)}));
 }
@@ -148,6 +170,7 @@ std::vector<std::filesystem::path> DialogosTk::abrir_archivos(
     const std::string& titulo, const std::vector<TipoArchivo>& tipos) {
     // The answer is a Tcl list of paths (empty when cancelled): a path with blanks is one element.
     std::vector<std::filesystem::path> rutas;
+    foco_al_mostrarse(tk_, DIALOGO_ARCHIVO_TK);
     for (const Obj& ruta : tk_.llamar({"tk_getOpenFile", "-parent", ".", "-title", titulo,
                                        "-filetypes", tipos_tk(tipos), "-multiple", 1})
                                .elementos()) {
@@ -159,6 +182,7 @@ std::vector<std::filesystem::path> DialogosTk::abrir_archivos(
 std::optional<std::filesystem::path> DialogosTk::guardar_archivo(
     const std::string& titulo, const std::vector<TipoArchivo>& tipos, const std::string& extension,
     const std::string& nombre_inicial) {
+    foco_al_mostrarse(tk_, DIALOGO_ARCHIVO_TK);
     return ruta_elegida(tk_.llamar({"tk_getSaveFile", "-parent", ".", "-title", titulo,
                                     "-filetypes", tipos_tk(tipos), "-defaultextension", extension,
                                     "-initialfile", nombre_inicial}));

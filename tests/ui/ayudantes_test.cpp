@@ -5,6 +5,7 @@
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/carteras.hpp"
 #include "logica/movimientos.hpp"
@@ -28,9 +29,10 @@ class Ayudantes : public Interfaz {
     }
     std::vector<std::string> fila(const tk::Widget& tabla, std::size_t i) {
         auto filas = tabla.llamar({"children", ""}).elementos();
+        // Whole values: a narrow table shows names cut short.
         std::vector<std::string> celdas;
-        for (const tk::Obj& c : tabla.llamar({"item", filas.at(i), "-values"}).elementos()) {
-            celdas.push_back(c.texto());
+        for (const tk::Obj& c : tk::Obj(tabla.cget("-displaycolumns")).elementos()) {
+            celdas.push_back(app::valor_completo(tabla, filas.at(i).texto(), c.texto()));
         }
         return celdas;
     }
@@ -166,7 +168,7 @@ TEST_F(Ayudantes, FilasDeLaTabla) {
     EXPECT_EQ(filas(vacia), 0u);
 }
 
-TEST(AnchosDeColumna, ElSobranteVaALosTextosYLoQueFaltaSaleDeEllosPrimero) {
+TEST(AnchosDeColumna, ElSobranteVaALosTextosYLoQueFaltaSaleSoloDeEllos) {
     // Name, amount, comment, date.
     const std::vector<int> anchos = {130, 90, 160, 175};
     const std::vector<bool> flexibles = {true, false, true, false};
@@ -179,7 +181,7 @@ TEST(AnchosDeColumna, ElSobranteVaALosTextosYLoQueFaltaSaleDeEllosPrimero) {
              {845, {260, 90, 320, 175}},  // spare width to the texts, in their measure
              {425, {71, 90, 89, 175}},    // the texts give up width first
              {385, {53, 90, 67, 175}},    // down to 60 a column on average
-             {170, {53, 16, 68, 33}},     // then the others do
+             {170, {53, 90, 67, 175}},    // never the figures: the table scrolls
              {0, {130, 90, 160, 175}},    // not laid out yet
          }) {
         std::vector<int> r = app::repartir_anchos(anchos, flexibles, c.disponible);
@@ -189,14 +191,17 @@ TEST(AnchosDeColumna, ElSobranteVaALosTextosYLoQueFaltaSaleDeEllosPrimero) {
 
 TEST_F(Ayudantes, LaTablaReparteSuAnchoEntreSusColumnas) {
     tk::Widget tabla = app::_crear_tabla(frame_);
-    for (int ancho : {560, 900}) {
+    for (int ancho : {640, 900}) {
         tk().llamar({"wm", "geometry", ".", std::to_string(ancho + 420) + "x650"});
         procesar();
         int suma = 0;
-        for (const tk::Obj& columna : tk::Obj(tabla.cget("-columns")).elementos()) {
+        for (const tk::Obj& columna : tk::Obj(tabla.cget("-displaycolumns")).elementos()) {
             suma += std::stoi(tabla.llamar({"column", columna, "-width"}).texto());
         }
-        EXPECT_EQ(suma, tabla.winfo("width")) << ancho;
+        // The columns fill the table, less its frame, without scrolling sideways.
+        EXPECT_LE(suma, tabla.winfo("width")) << ancho;
+        EXPECT_GE(suma, tabla.winfo("width") - 8) << ancho;
+        EXPECT_EQ(tabla.llamar({"xview"}).texto(), "0.0 1.0") << ancho;
     }
 }
 

@@ -1,6 +1,7 @@
 // The Tk layer's safety rules and the one error handler: hostile text stays text, callbacks go
 // with their widgets, failures reach app_error.log and the error box, the loop goes on.
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -203,6 +204,55 @@ TEST_F(Errores, LasCajasDeTkHablanEspanol) {
     });
     EXPECT_FALSE(reales.si_no("Eliminar", "¿Seguro?"));
     EXPECT_EQ(botones, (std::vector<std::string>{"Sí", "No"}));
+}
+
+TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
+    tk::DialogosTk tk_reales(tk());
+    tk::Dialogos& reales = tk_reales;
+    // Where the keys of the display went once the box showed (the box's own toplevel, or "."
+    // when they went to the main window); then Escape there, or a close when it is not the box.
+    std::vector<std::string> destinos;
+    // Waits (up to 5 s) for the box to show and its focus to settle; then Escape where the keys
+    // go, or the box closed by hand when they do not go to it.
+    std::function<void(int)> escape = [&](int intentos) {
+        tk().despues(50, [&, intentos] {
+            std::string caja;
+            for (const tk::Obj& hijo : tk().llamar({"winfo", "children", "."}).elementos()) {
+                if (tk().llamar({"winfo", "toplevel", hijo}).texto() == hijo.texto() &&
+                    tk().llamar({"winfo", "viewable", hijo}).texto() == "1") {
+                    caja = hijo.texto();
+                }
+            }
+            std::string foco = tk().llamar({"focus"}).texto();
+            std::string destino =
+                foco.empty() ? "" : tk().llamar({"winfo", "toplevel", foco}).texto();
+            if ((caja.empty() || destino != caja) && intentos > 0) {
+                escape(intentos - 1);
+                return;
+            }
+            destinos.push_back(destino);
+            if (!caja.empty() && destino == caja) {
+                tk().llamar({"event", "generate", foco, "<Key-Escape>"});
+            } else if (!caja.empty()) {
+                tk().llamar({"destroy", caja});
+            }
+        });
+    };
+    // The profile's three questions in a row, then the logo's file dialog and a question box.
+    for (int i = 0; i < 3; ++i) {
+        escape(100);
+        EXPECT_EQ(reales.pedir_texto("Moneda", "Simbolo:", "$"), std::nullopt);
+    }
+    escape(100);
+    EXPECT_EQ(reales.abrir_archivo("Seleccionar logo (opcional)", {{"Imagen", {"*.png"}}}),
+              std::nullopt);
+    escape(100);
+    EXPECT_FALSE(reales.si_no("Eliminar", "¿Seguro?"));
+    ASSERT_EQ(destinos.size(), 5u);
+    for (const std::string& destino : destinos) {
+        EXPECT_NE(destino, "");
+        EXPECT_NE(destino, ".");
+    }
 }
 
 TEST(LeerNumero, ComoLoLeeElDialogo) {

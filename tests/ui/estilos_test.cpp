@@ -138,5 +138,24 @@ TEST_F(Estilos, TemaDeLosControles) {
     EXPECT_EQ(t.llamar({lista, "cget", "-selectbackground"}).texto(), COLORES.acento);
 }
 
+TEST_F(Estilos, LasTablasTienenMarcoDelColorDeBordeYEncabezadosConMargen) {
+    tk::Interprete& t = tk();
+    // clam draws a table's frame with its light and dark edges: white and grey by default.
+    for (const char* borde : {"-bordercolor", "-lightcolor", "-darkcolor"}) {
+        EXPECT_EQ(t.llamar({"ttk::style", "lookup", "Treeview", borde}).texto(), COLORES.borde)
+            << borde;
+    }
+    // Side room in every heading, so that a right-aligned one never touches the next.
+    std::vector<tk::Obj> margen =
+        t.llamar({"ttk::style", "lookup", "Treeview.Heading", "-padding"}).elementos();
+    ASSERT_FALSE(margen.empty());
+    EXPECT_EQ(margen.front().texto(), std::to_string(estilos::ESPACIO_ENCABEZADO));
+    for (const char* barra : {"Vertical.TScrollbar", "Horizontal.TScrollbar"}) {
+        EXPECT_EQ(t.llamar({"ttk::style", "lookup", barra, "-troughcolor"}).texto(),
+                  COLORES.bg_main)
+            << barra;
+    }
+}
+
 }  // namespace
 }  // namespace prueba

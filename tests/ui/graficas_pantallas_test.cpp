@@ -7,6 +7,7 @@
 #include "app/panel_inicio.hpp"
 #include "app/pantallas.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/presupuestos.hpp"
 #include "ui/interfaz.hpp"
@@ -51,12 +52,26 @@ class Pantallas : public Interfaz {
         auto hijos = t.padre().hijos();
         return {hijos.at(1), hijos.at(2)};
     }
-    std::vector<std::vector<std::string>> filas(const tk::Widget& tabla) {
+    // The table itself, given it or the frame that holds it with its scrollbars.
+    tk::Widget arbol(const tk::Widget& w) {
+        if (tk().llamar({"winfo", "class", w.ruta()}).texto() == "Treeview") {
+            return w;
+        }
+        for (const tk::Widget& hijo : w.hijos()) {
+            if (tk().llamar({"winfo", "class", hijo.ruta()}).texto() == "Treeview") {
+                return hijo;
+            }
+        }
+        return {};
+    }
+    // Whole values of every row: a narrow table shows names cut short.
+    std::vector<std::vector<std::string>> filas(const tk::Widget& contenedor) {
+        tk::Widget tabla = arbol(contenedor);
         std::vector<std::vector<std::string>> r;
         for (const tk::Obj& item : tabla.llamar({"children", ""}).elementos()) {
             std::vector<std::string> celdas;
-            for (const tk::Obj& c : tabla.llamar({"item", item, "-values"}).elementos()) {
-                celdas.push_back(c.texto());
+            for (const tk::Obj& c : tk::Obj(tabla.cget("-displaycolumns")).elementos()) {
+                celdas.push_back(app::valor_completo(tabla, item.texto(), c.texto()));
             }
             r.push_back(celdas);
         }
@@ -226,7 +241,7 @@ TEST_F(Pantallas, DesgloseDelMesConOtrosYDetalle) {
     tk::Widget titulo = buscar_texto(frame(), "Categorías · total " + app::_dinero(total));
     ASSERT_TRUE(titulo.valido());
     auto columna = titulo.padre().hijos();
-    tk::Widget categorias = columna.at(1), detalle = columna.at(3);
+    tk::Widget categorias = arbol(columna.at(1)), detalle = arbol(columna.at(3));
     auto lineas = filas(categorias);
     ASSERT_EQ(lineas.size(), 9u);
     EXPECT_EQ(lineas[0],

@@ -224,6 +224,22 @@ TEST_F(EditarMov, CargaSinDecimalesYGuardaSinReescribirLaCantidad) {
     EXPECT_EQ(texto(app().shell.label_saldo_topbar), "Saldo actual:  $120.00");
 }
 
+TEST_F(EditarMov, UnMovimientoConCentavosSeGuardaSinTocarSuCantidad) {
+    std::int64_t id = gasto("Cafe", 12.5, "importado");
+    app::ventanaEditarMovimientos();
+    procesar();
+    cargar(std::to_string(id));
+    EXPECT_EQ(valor("Cantidad"), "12.5");
+    escribir(entrada("Nombre"), "Cafe de la tarde");
+    elegir_fila(primero("Listbox"), 0);
+    pulsar_en("Guardar cambios");
+    EXPECT_TRUE(muestra("Cambios realizados exitosamente")) << dialogos_->ultimo().texto;
+    EXPECT_EQ(logica::leer_un_movimiento(id, cuenta_).at(0).cantidad, 12.5);
+    escribir(entrada("Cantidad"), "13,75");
+    pulsar_en("Guardar cambios");
+    EXPECT_EQ(logica::leer_un_movimiento(id, cuenta_).at(0).cantidad, 13.75);
+}
+
 TEST_F(EditarMov, CargaFallidaUsaLaLineaDeAviso) {
     std::int64_t ajeno = gasto("ajeno", 5, "x", nueva_cuenta("otra"));
     for (const auto& [id, aviso] : std::vector<std::pair<std::string, std::string>>{
@@ -280,7 +296,14 @@ TEST_F(EditarMov, RechazosEnSuOrden) {
          propio,
          false,
          {"error", "Categoria invalida", "Selecciona una categoria."}},
-        {"n", "c", "7.5", "egreso", propio, true, {"error", "Cantidad invalida", entero}},
+        {"n", "c", "siete", "egreso", propio, true, {"error", "Cantidad invalida", entero}},
+        {"n",
+         "c",
+         "7.555",
+         "egreso",
+         propio,
+         true,
+         {"error", "Cantidad invalida", "La cantidad admite como máximo dos decimales."}},
         {"n", "c", "-7", "egreso", propio, true, {"error", "Cantidad invalida", positiva}},
         {"n",
          "c",

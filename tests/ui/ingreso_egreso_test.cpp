@@ -83,6 +83,61 @@ TEST_F(Entrada, RegistraEnLaCarteraElegidaYDejaCategoriaYCarteraParaLaSiguiente)
     }
 }
 
+TEST_F(Entrada, CentavosConPuntoOComaHastaDoceCifras) {
+    abrir(EGRESO);
+    for (const char* cantidad : {"12.50", " 12,5 ", "999999999999.99"}) {
+        llenar("Cafe", 0, cantidad, "c");
+        pulsar("Añadir egreso");
+        EXPECT_TRUE(dialogos_->mostrados.empty()) << cantidad << ": " << dialogos_->ultimo().texto;
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos WHERE cantidad = 12.5"), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos WHERE cantidad = 999999999999.99"), 1);
+    EXPECT_EQ(texto(app().shell.label_saldo_topbar), "Saldo actual:  $-1,000,000,000,024.99");
+}
+
+TEST_F(Entrada, IntroEnCualquierCampoRegistra) {
+    abrir(INGRESO);
+    std::vector<tk::Widget> campos = {entrada("Nombre / concepto"), primero("Listbox"),
+                                      primero("TCombobox"), entrada("Cantidad ($)"),
+                                      entrada("Comentario")};
+    for (const tk::Widget& campo : campos) {
+        llenar("Pan", 0, "5", "tarde");
+        intro_en(campo);
+        procesar();
+    }
+    EXPECT_TRUE(dialogos_->mostrados.empty()) << dialogos_->ultimo().texto;
+    EXPECT_EQ(movimientos(), static_cast<std::int64_t>(campos.size()));
+}
+
+TEST_F(Entrada, ElCursorDeLaListaEmpiezaEnLaCategoriaElegidaOLaPrimera) {
+    abrir(EGRESO);
+    tk::Widget lista = primero("Listbox");
+    despachar(lista, "<FocusIn>");
+    EXPECT_EQ(lista.llamar({"index", "active"}).texto(), "0");
+    elegir_fila(lista, 3);
+    lista.llamar({"activate", "end"});
+    despachar(lista, "<FocusIn>");
+    EXPECT_EQ(lista.llamar({"index", "active"}).texto(), "3");
+}
+
+TEST_F(Entrada, ElAvisoDeExitoQuedaALaVista) {
+    const tk::Widget& canvas = app().shell.contenido_canvas;
+    for (const char* geometria : {"1000x650", "960x620"}) {
+        tk().llamar({"wm", "geometry", ".", geometria});
+        procesar();
+        abrir(EGRESO);
+        llenar("Pan", 0, "5", "tarde");
+        pulsar("Añadir egreso");
+        procesar();
+        tk::Widget aviso = buscar_texto(contenido(), EGRESO.exito, "Label");
+        ASSERT_TRUE(aviso.valido()) << geometria;
+        EXPECT_GE(aviso.winfo("rooty"), canvas.winfo("rooty")) << geometria;
+        EXPECT_LE(aviso.winfo("rooty") + aviso.winfo("height"),
+                  canvas.winfo("rooty") + canvas.winfo("height"))
+            << geometria;
+    }
+}
+
 TEST_F(Entrada, RechazosEnSuOrdenSinGuardarNada) {
     struct Caso {
         std::string nombre;
@@ -94,16 +149,19 @@ TEST_F(Entrada, RechazosEnSuOrdenSinGuardarNada) {
     };
     const std::string entero = "La cantidad debe ser un numero entero.";
     const std::string positiva = "La cantidad debe ser positiva.";
+    const std::string decimales = "La cantidad admite como máximo dos decimales.";
+    const std::string grande = "La cantidad no puede ser mayor que 999,999,999,999.99.";
     const std::vector<Caso> casos = {
         {"", -1, "x", "", "Dato inválido", "El nombre no puede estar vacío."},
         {"   ", 0, "5", "c", "Dato inválido", "El nombre no puede estar vacío."},
         {"n", 0, "5", " ", "Dato inválido", "El comentario no puede estar vacío."},
         {"n", -1, "abc", "c", "Categoria invalida", "Selecciona una categoria de la lista."},
-        {"n", 0, "12.50", "c", "Cantidad invalida", entero},
         {"n", 0, "1e3", "c", "Cantidad invalida", entero},
         {"n", 0, "", "c", "Cantidad invalida", entero},
         {"n", 0, "٣", "c", "Cantidad invalida", entero},
-        {"n", 0, "12345678901234567890", "c", "Cantidad invalida", entero},
+        {"n", 0, "1,250.00", "c", "Cantidad invalida", entero},
+        {"n", 0, "12.505", "c", "Cantidad invalida", decimales},
+        {"n", 0, "99999999999999999999999", "c", "Cantidad invalida", grande},
         {"n", 0, "0", "c", "Cantidad invalida", positiva},
         {"n", 0, "-3", "c", "Cantidad invalida", positiva},
     };

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/tabla.hpp"
+
 namespace prueba {
 
 const std::vector<std::string> TEXTOS_HOSTILES = {
@@ -73,7 +75,7 @@ bool Libro::muestra(const std::string& texto_buscado) {
 std::vector<std::string> Libro::columna(const tk::Widget& tabla, const std::string& col) {
     std::vector<std::string> valores;
     for (const tk::Obj& fila : tabla.llamar({"children", ""}).elementos()) {
-        valores.push_back(tabla.llamar({"set", fila, col}).texto());
+        valores.push_back(app::valor_completo(tabla, fila.texto(), col));
     }
     return valores;
 }

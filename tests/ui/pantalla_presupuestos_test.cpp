@@ -134,9 +134,15 @@ TEST_F(PantallaPresupuestos, RechazosDelFormulario) {
                                    "Escribe un monto numerico mayor que cero."};
     const DialogoMostrado datos{"error", "Datos inválidos",
                                 "Selecciona una categoría e indica un límite mayor que cero."};
-    const DialogoMostrado error{"error", "Error", "No se pudo guardar el presupuesto."};
+    const DialogoMostrado decimales{"error", "Cantidad invalida",
+                                    "La cantidad admite como máximo dos decimales."};
+    const DialogoMostrado grande{"error", "Cantidad invalida",
+                                 "La cantidad no puede ser mayor que 999,999,999,999.99."};
     for (const Caso& c : std::initializer_list<Caso>{
-             {true, "1,500", invalido},
+             // A comma is the decimal mark: three digits after it are too many decimals.
+             {true, "1,500", decimales},
+             {true, "12.505", decimales},
+             {true, "1000000000000", grande},
              {true, "doce", invalido},
              {true, "", invalido},
              {true, "   ", invalido},
@@ -144,11 +150,11 @@ TEST_F(PantallaPresupuestos, RechazosDelFormulario) {
              {true, "[exit 1]", invalido},
              {true, "0", datos},
              {true, "-5", datos},
-             {true, "1e-400", datos},
+             {true, "1e-400", invalido},
              {false, "100", datos},
-             {true, "1e400", error},
-             {true, "inf", error},
-             {true, "nan", error},
+             {true, "1e400", invalido},
+             {true, "inf", invalido},
+             {true, "nan", invalido},
          }) {
         app::presupuestos();
         procesar();
@@ -171,8 +177,9 @@ TEST_F(PantallaPresupuestos, SeleccionarUnaFilaLlenaElFormulario) {
     for (const Caso& c : std::initializer_list<Caso>{
              {150.0, "150"},
              {99.99, "99.99"},
-             {1234567.0, "1.23457e+06"},
-             {1000000.0, "1e+06"},
+             {1234567.0, "1234567"},
+             {1000000.0, "1000000"},
+             {12.5, "12.5"},
              {0.125, "0.125"},
          }) {
         ASSERT_TRUE(logica::guardar_presupuesto(cuenta_, transporte_, "2024-03", c.limite));

@@ -1,10 +1,12 @@
 // The window at its own sizes: every control of the sign-in screens and of the shell can be
 // reached whole, with the wheel or with Tab, and long names do not break the layout.
 #include "app/auth.hpp"
+#include "app/columna.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/formatos.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/movimientos.hpp"
 #include "ui/interfaz.hpp"
@@ -99,6 +101,12 @@ class Ventana : public Interfaz {
         procesar();
     }
     int ancho_card() { return app().auth.auth_card_frame.winfo("width"); }
+    // A window shorter than the program allows, as a large font setting or a small screen
+    // leaves it: the sidebar's entries no longer fit.
+    void ventana_baja() {
+        tk().llamar({"wm", "minsize", ".", 1, 1});
+        tamano({960, 420});
+    }
 };
 
 TEST_F(Ventana, CadaFormularioSeAlcanzaEnteroConYSinAlerta) {
@@ -142,6 +150,9 @@ TEST_F(Ventana, TabLlevaALaVistaLoQueQuedaFuera) {
     escribir(campo(2), "clave123");
     pulsar("Registrarse");
     tk::Widget canvas = app().auth.auth_canvas;
+    // The success alert came into view; from the top of the form, the link is out of sight.
+    canvas.llamar({"yview", "moveto", 0});
+    procesar();
     tk::Widget enlace = buscar_texto(app().root, " Inicia sesion", "Label");
     ASSERT_FALSE(visible_en(enlace, canvas));
     enfocar(enlace);
@@ -153,6 +164,7 @@ TEST_F(Ventana, TabLlevaALaVistaLoQueQuedaFuera) {
     nueva_cuenta("ana");
     pulsar_enlace(" Inicia sesion");
     entrar("ana");
+    ventana_baja();
     tk::Widget perfil = app().shell.NAV_BUTTONS.back();
     ASSERT_FALSE(visible_en(perfil, app().shell.sidebar_canvas));
     enfocar(perfil);
@@ -196,6 +208,14 @@ TEST_F(Ventana, ElShellSeAlcanzaEnteroYSusBotonesQuedanAbajo) {
         tamano(t);
         std::string sz = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
         comprobar_columna(s.sidebar_canvas, sz + " barra lateral", 12);
+        // At the window's own sizes every entry shows without scrolling.
+        s.sidebar_canvas.llamar({"yview", "moveto", 0});
+        procesar();
+        EXPECT_FALSE(app::columna_desborda(s.sidebar_canvas)) << sz;
+        for (const tk::Widget& entrada : s.NAV_BUTTONS) {
+            EXPECT_TRUE(visible_en(entrada, s.sidebar_canvas))
+                << sz << " " << entrada.cget("-text");
+        }
         for (const char* fijo : {"Eliminar registro", "Cerrar sesión"}) {
             tk::Widget b = buscar_texto(s.sidebar, fijo, "Button");
             EXPECT_TRUE(visible_en(b, app().root)) << sz << " " << fijo;
@@ -263,6 +283,39 @@ TEST_F(Ventana, CadaPantallaLlegaArribaYCabeAlAncho) {
     }
 }
 
+TEST_F(Ventana, CadaPantallaAbreConSuEncabezadoArribaAunqueLaAnteriorBajara) {
+    std::int64_t cuenta = nueva_cuenta("ana");
+    insertar_movimientos(cuenta, 30);
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    // The view shows the content from its very top: the heading's top edge is the canvas's.
+    auto arriba = [&](const std::string& caso) {
+        EXPECT_EQ(s.contenido_canvas.llamar({"canvasy", 0}).texto(), "0.0") << caso;
+        tk::Widget encabezado = s.frame.hijos().front();
+        EXPECT_EQ(encabezado.winfo("rooty"), s.contenido_canvas.winfo("rooty")) << caso;
+    };
+    for (Tamano t : TAMANOS) {
+        tamano(t);
+        for (const tk::Widget& entrada : s.NAV_BUTTONS) {
+            std::string caso = std::to_string(t.ancho) + " " + entrada.cget("-text");
+            s.NAV_BUTTONS[0].llamar({"invoke"});
+            procesar();
+            s.contenido_canvas.llamar({"yview", "moveto", 1});
+            procesar();
+            entrada.llamar({"invoke"});
+            procesar();
+            arriba(caso);
+        }
+    }
+    // A window enlarged while scrolled down: no blank band above the heading.
+    s.NAV_BUTTONS[1].llamar({"invoke"});
+    procesar();
+    s.contenido_canvas.llamar({"yview", "moveto", 1});
+    procesar();
+    tamano({1200, 780});
+    arriba("agrandada");
+}
+
 TEST_F(Ventana, LaRuedaSobreLaBarraLateralLaDesplazaSoloSiNoCabe) {
     nueva_cuenta("ana");
     entrar("ana");
@@ -271,7 +324,7 @@ TEST_F(Ventana, LaRuedaSobreLaBarraLateralLaDesplazaSoloSiNoCabe) {
     auto arriba = [](const tk::Widget& canvas) {
         return canvas.llamar({"yview"}).elementos()[0].texto();
     };
-    tamano(TAMANOS[1]);
+    ventana_baja();
     despachar(s.NAV_BUTTONS[5], "<MouseWheel>", "-120");
     EXPECT_NE(arriba(s.sidebar_canvas), "0.0");
     EXPECT_EQ(arriba(s.contenido_canvas), "0.0");
@@ -281,6 +334,98 @@ TEST_F(Ventana, LaRuedaSobreLaBarraLateralLaDesplazaSoloSiNoCabe) {
     despachar(s.NAV_BUTTONS[5], "<MouseWheel>", "-120");
     EXPECT_EQ(arriba(s.sidebar_canvas), "0.0");
     EXPECT_NE(arriba(s.contenido_canvas), "0.0");
+}
+
+TEST_F(Ventana, SoloUnaEntradaDeLaBarraPareceElegida) {
+    nueva_cuenta("ana");
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    // The keyboard and the pointer left on "Inicio" (highlighted) while "Estadísticas" opens:
+    // the focus ring follows the highlight, and "Inicio" loses its colour under the pointer too.
+    enfocar(s.NAV_BUTTONS[0]);
+    despachar(s.NAV_BUTTONS[0], "<Enter>");
+    s.NAV_BUTTONS[4].llamar({"invoke"});
+    procesar();
+    std::string foco = tk().llamar({"focus", "-lastfor", "."}).texto();
+    for (std::size_t i = 0; i < s.NAV_BUTTONS.size(); ++i) {
+        if (i != 4) {
+            EXPECT_NE(foco, s.NAV_BUTTONS[i].ruta()) << i;
+            EXPECT_EQ(s.NAV_BUTTONS[i].cget("-activebackground"), estilos::COLORES.bg_sidebar) << i;
+        }
+    }
+}
+
+TEST_F(Ventana, LasCifrasDeDoceDigitosSeVenEnterasYLosNombresLargosLlevanPuntos) {
+    std::int64_t cuenta = nueva_cuenta("ana");
+    const std::string largo = "Transferencia bancaria recibida de la empresa del mes de enero";
+    ASSERT_TRUE(logica::ingreso1(999999999999.99, largo, largo, std::nullopt, cuenta));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(logica::egreso1(999999999949.0 + i, cuenta, largo, largo, std::nullopt));
+    }
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    for (Tamano t : TAMANOS) {
+        tamano(t);
+        std::string sz = std::to_string(t.ancho) + "x" + std::to_string(t.alto);
+        // The dashboard's cards: every line whole and inside its card.
+        s.NAV_BUTTONS[0].llamar({"invoke"});
+        procesar();
+        for (const char* titulo : {"INGRESOS", "GASTOS", "BALANCE DEL MES", "DISPONIBLE HOY"}) {
+            tk::Widget card = buscar_texto(s.frame, titulo, "Label").padre();
+            for (const tk::Widget& linea : card.hijos()) {
+                std::string caso = sz + " " + titulo + " " + linea.cget("-text");
+                EXPECT_GE(linea.winfo("width"), linea.winfo("reqwidth")) << caso;
+                EXPECT_LE(linea.winfo("y") + linea.winfo("height"), card.winfo("height")) << caso;
+            }
+        }
+        // The history: figures whole, names cut with "…" and kept whole for the tooltip.
+        s.NAV_BUTTONS[3].llamar({"invoke"});
+        procesar();
+        tk::Widget tabla;
+        std::vector<tk::Widget> pendientes = {s.frame};
+        while (!pendientes.empty() && !tabla.valido()) {
+            tk::Widget w = pendientes.back();
+            pendientes.pop_back();
+            if (clase(w) == "Treeview") {
+                tabla = w;
+            }
+            for (const tk::Widget& hijo : w.hijos()) {
+                pendientes.push_back(hijo);
+            }
+        }
+        ASSERT_TRUE(tabla.valido()) << sz;
+        tk::Obj cuerpo = estilos::fuente("cuerpo");
+        auto mide = [&](const std::string& texto) {
+            return std::stoi(tk().llamar({"font", "measure", cuerpo, texto}).texto());
+        };
+        std::string item = tabla.llamar({"children", ""}).elementos().front().texto();
+        for (const char* columna : {"cantidad", "tipo", "fecha", "id"}) {
+            std::string valor = tabla.llamar({"set", item, columna}).texto();
+            EXPECT_GT(std::stoi(tabla.llamar({"column", columna, "-width"}).texto()), mide(valor))
+                << sz << " " << valor;
+        }
+        // Every heading whole, in its bold font and the heading's side room.
+        tk::Obj negrita = estilos::fuente("cuerpo_bold");
+        for (const tk::Obj& c : tk::Obj(tabla.cget("-displaycolumns")).elementos()) {
+            std::string encabezado = tabla.llamar({"heading", c, "-text"}).texto();
+            int ancho = std::stoi(tk().llamar({"font", "measure", negrita, encabezado}).texto());
+            EXPECT_GE(std::stoi(tabla.llamar({"column", c, "-width"}).texto()),
+                      ancho + 2 * estilos::ESPACIO_ENCABEZADO)
+                << sz << " " << encabezado;
+        }
+        std::string nombre = tabla.llamar({"set", item, "nombre"}).texto();
+        EXPECT_TRUE(nombre.ends_with("…")) << sz << " " << nombre;
+        EXPECT_EQ(app::valor_completo(tabla, item, "nombre"), largo);
+        // Wider than the table: it scrolls sideways rather than cut a figure.
+        std::vector<tk::Obj> vista = tabla.llamar({"xview"}).elementos();
+        int suma = 0;
+        for (const tk::Obj& c : tk::Obj(tabla.cget("-displaycolumns")).elementos()) {
+            suma += std::stoi(tabla.llamar({"column", c, "-width"}).texto());
+        }
+        if (suma > tabla.winfo("width")) {
+            EXPECT_LT(std::stod(vista.at(1).texto()), 1.0) << sz;
+        }
+    }
 }
 
 TEST_F(Ventana, UnNombreLargoSeAcortaYElSaldoSeVeEntero) {
