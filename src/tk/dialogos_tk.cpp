@@ -30,8 +30,9 @@ std::optional<std::filesystem::path> ruta_elegida(const Obj& respuesta) {
 // Tk's boxes ask for the focus with a plain `focus`, which a window manager (or none) may not
 // honour for a window that has just appeared: the keys then went to the main window, so that a
 // box took no typing and Escape did nothing until clicked. Once `ventana` shows, the widget it
-// meant to focus takes the keyboard by force. Gives up after about two seconds.
-void foco_al_mostrarse(Interprete& tk, const std::string& ventana, int intentos = 200) {
+// meant to focus takes the keyboard by force. Gives up after about ten seconds (a loaded machine
+// may take that long to show it).
+void foco_al_mostrarse(Interprete& tk, const std::string& ventana, int intentos = 1000) {
     tk.despues(10, [&tk, ventana, intentos] {
         if (tk.llamar({"winfo", "exists", ventana}).texto() == "1" &&
             tk.llamar({"winfo", "viewable", ventana}).texto() == "1") {

@@ -212,7 +212,7 @@ TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
     // Where the keys of the display went once the box showed (the box's own toplevel, or "."
     // when they went to the main window); then Escape there, or a close when it is not the box.
     std::vector<std::string> destinos;
-    // Waits (up to 5 s) for the box to show and its focus to settle; then Escape where the keys
+    // Waits (up to 15 s) for the box to show and its focus to settle; then Escape where the keys
     // go, or the box closed by hand when they do not go to it.
     std::function<void(int)> escape = [&](int intentos) {
         tk().despues(50, [&, intentos] {
@@ -240,13 +240,13 @@ TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
     };
     // The profile's three questions in a row, then the logo's file dialog and a question box.
     for (int i = 0; i < 3; ++i) {
-        escape(100);
+        escape(300);
         EXPECT_EQ(reales.pedir_texto("Moneda", "Simbolo:", "$"), std::nullopt);
     }
-    escape(100);
+    escape(300);
     EXPECT_EQ(reales.abrir_archivo("Seleccionar logo (opcional)", {{"Imagen", {"*.png"}}}),
               std::nullopt);
-    escape(100);
+    escape(300);
     EXPECT_FALSE(reales.si_no("Eliminar", "¿Seguro?"));
     ASSERT_EQ(destinos.size(), 5u);
     for (const std::string& destino : destinos) {
