@@ -287,10 +287,14 @@ TEST_F(Respaldo, ExportarQuitaTemporalesAbandonados) {
     }
     escribir(base_ / viejo, "x");
     fs::create_directory(base_ / ".carpeta.fondara-0123456789abcdef.tmp");
-    for (const auto& nombre :
-         {viejo, quedan[1], quedan[2], std::string(".carpeta.fondara-0123456789abcdef.tmp")}) {
+    for (const auto& nombre : {viejo, quedan[1], quedan[2]}) {
         fs::last_write_time(base_ / nombre, ahora - std::chrono::hours(48));
     }
+    // Some systems keep a folder's times to themselves (Windows refuses to set them through the
+    // C library); a folder of any age must stay, so a new one shows that as well.
+    std::error_code sin_fecha;
+    fs::last_write_time(base_ / ".carpeta.fondara-0123456789abcdef.tmp",
+                        ahora - std::chrono::hours(48), sin_fecha);
     fs::last_write_time(base_ / quedan[0], ahora - std::chrono::hours(2));
 
     ASSERT_TRUE(logica::exportar_backup(c, base_ / "respaldo.json"));

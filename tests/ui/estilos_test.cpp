@@ -83,7 +83,9 @@ TEST_F(Estilos, EtiquetasTomanElFondoDeLoQueLasContiene) {
     EXPECT_EQ(l.cget("-bg"), COLORES.bg_input);
     EXPECT_EQ(l.cget("-fg"), COLORES.texto_primario);
     EXPECT_EQ(l.cget("-font"), estilos::fuente("cuerpo").texto());
-    EXPECT_EQ(estilos::fuente("titulo").texto(), "{Segoe UI} 22 bold");
+    // The design's family, or the one start-up chose where the system lacks it.
+    EXPECT_EQ(estilos::fuente("titulo").texto(),
+              tk::Obj::lista({estilos::familia(), 22, "bold"}).texto());
     EXPECT_EQ(estilos::fondo(tk::crear(lienzo_, "ttk::frame")), COLORES.bg_card);
 }
 

@@ -10,6 +10,7 @@
 #include "logica/configuracion.hpp"
 #include "logica/movimientos.hpp"
 #include "logica/respaldo.hpp"
+#include "plataforma/archivos.hpp"
 #include "ui/interfaz.hpp"
 
 namespace prueba {
@@ -56,15 +57,16 @@ TEST_F(Perfil, ExportacionesCanceladasBienYMal) {
     const Caso casos[] = {
         {"Exportar PDF",
          "Guardar reporte PDF",
-         "reporte ñ \"1\" 'a'.pdf",
+         // Characters that quoting gets wrong, in a name every system allows.
+         "reporte ñ [1] $a 'b'.pdf",
          {"info", "Reporte exportado", "El reporte PDF se guardo correctamente."}},
         {"Exportar respaldo",
          "Guardar respaldo",
-         "respaldo ñ \"1\" 'a'.json",
+         "respaldo ñ [1] $a 'b'.json",
          {"info", "Respaldo exportado", "El respaldo se guardo correctamente."}},
         {"Exportar Excel",
          "Guardar reporte Excel",
-         "libro ñ \"1\" 'a'.xlsx",
+         "libro ñ [1] $a 'b'.xlsx",
          {"info", "Excel exportado", "El reporte Excel se guardo correctamente."}},
     };
     for (const Caso& caso : casos) {
@@ -73,13 +75,14 @@ TEST_F(Perfil, ExportacionesCanceladasBienYMal) {
         EXPECT_EQ(dialogos_->mostrados,
                   (std::vector<DialogoMostrado>{{"guardar", caso.dialogo, ""}}));
 
-        auto ruta = base_ / caso.archivo;
+        auto ruta = base_ / plataforma::ruta_utf8(caso.archivo);
         dialogos_->respuestas_archivo.push_back(ruta);
         pulsar(caso.boton);
         EXPECT_EQ(dialogos_->ultimo(), caso.exito);
         EXPECT_GT(std::filesystem::file_size(ruta), 0u) << caso.archivo;
 
-        dialogos_->respuestas_archivo.push_back(base_ / "falta" / caso.archivo);
+        dialogos_->respuestas_archivo.push_back(base_ / "falta" /
+                                                plataforma::ruta_utf8(caso.archivo));
         pulsar(caso.boton);
         EXPECT_EQ(dialogos_->ultimo().clase, "error");
         EXPECT_EQ(dialogos_->ultimo().titulo, "Error");
