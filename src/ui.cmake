@@ -84,13 +84,21 @@ set_target_properties(fondara_ui_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 target_include_directories(fondara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(fondara_ui_tests PRIVATE fondara_ui GTest::gtest GTest::gmock GTest::gtest_main)
 # Tcl/Tk and fontconfig keep allocations until exit that are not ours to free.
+set(FONDARA_UI_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
+# Tests of where the display's keyboard focus goes: another test's window taking it at the same
+# moment would answer for them, so they run with nothing else beside them.
+set(FONDARA_UI_FOCO "Errores.CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra")
 # Under Wine: Tk's message boxes are the system's own there, which the tests cannot answer, and
 # the window-fit test finds a button 5 px short with Wine's font metrics (to be seen on Windows).
 if(WIN32)
-    set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:Errores.CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra:Ventana.CadaPantallaLlegaArribaYCabeAlAncho")
+    set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:${FONDARA_UI_FOCO}:Ventana.CadaPantallaLlegaArribaYCabeAlAncho")
+else()
+    set(FONDARA_FILTRO_UI "-${FONDARA_UI_FOCO}")
+    gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "${FONDARA_UI_FOCO}"
+        PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "${FONDARA_UI_LSAN}")
 endif()
 gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "${FONDARA_FILTRO_UI}"
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
+    PROPERTIES ENVIRONMENT "${FONDARA_UI_LSAN}")
 
 # Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
 if(NOT WIN32)
