@@ -14,15 +14,13 @@
 #include "app/arranque.hpp"
 #include "app/bandeja_icono.hpp"
 #include "app/bandeja_menu.hpp"
+#include "app/bandeja_sistema.hpp"
 #include "app/estado.hpp"
 #include "app/linux/bandeja_sni.hpp"
 #include "app/linux/bandeja_xembed.hpp"
 
 namespace app {
 namespace {
-
-class Bandeja;
-std::unique_ptr<Bandeja>& la_bandeja();
 
 // How long start-up waits for a host to show the icon.
 constexpr auto ESPERA_ARRANQUE = std::chrono::seconds(2);
@@ -41,7 +39,7 @@ bool hay_bus_de_sesion() {
 
 // The icons and the thread that serves them. Everything GLib here is made, used and released on
 // that thread.
-class Bandeja final : public DuenoIcono {
+class Bandeja final : public DuenoIcono, public BandejaDelSistema {
   public:
     Bandeja(tk::Interprete& tk, bool habilitado) : tk_(&tk), habilitado_(habilitado) {
         hilo_ = std::thread([this] { correr(); });
@@ -56,7 +54,7 @@ class Bandeja final : public DuenoIcono {
 
     // Waits until a host shows the icon or every way of showing one has answered, at most
     // ESPERA_ARRANQUE; false when no way can run at all.
-    bool esperar_arranque() {
+    bool esperar_arranque() override {
         std::unique_lock<std::mutex> cerrado(cerrojo_);
         cambio_.wait_for(cerrado, ESPERA_ARRANQUE, [this] {
             return visible() || (sni_ != SituacionIcono::sin_respuesta &&
@@ -64,7 +62,7 @@ class Bandeja final : public DuenoIcono {
         });
         return sni_ != SituacionIcono::imposible || xembed_ != SituacionIcono::imposible;
     }
-    bool visible() const {
+    bool visible() const override {
         return sni_ == SituacionIcono::visible || xembed_ == SituacionIcono::visible;
     }
 
@@ -72,16 +70,10 @@ class Bandeja final : public DuenoIcono {
     void salir() override { tk_->desde_otro_hilo(cerrar_aplicacion); }
     // The file work here on the tray thread; only the error box goes to the GUI thread.
     void cambiar_inicio() override {
-        const bool nuevo = !habilitado_;
-        try {
-            configurar_inicio_bandeja()(nuevo);
-        } catch (const std::exception& error) {
-            std::string texto =
-                std::string("No se pudo actualizar el inicio automatico.\n\n") + error.what();
-            tk_->desde_otro_hilo([texto] { dialogos().error("Inicio con Windows", texto); });
+        if (!cambiar_inicio_desde_bandeja(*tk_, !habilitado_)) {
             return;
         }
-        habilitado_ = nuevo;
+        habilitado_ = !habilitado_;
         if (icono_sni_) {
             icono_sni_->marcar_inicio();
         }
@@ -109,7 +101,7 @@ class Bandeja final : public DuenoIcono {
     // From the GUI thread (the Tk menu): the toggle runs on the tray thread like the other
     // menu's. An idle source of the default context always runs there, and runs before this
     // object is gone, since the thread handles what is pending before it ends.
-    void cambiar_inicio_en_su_hilo() {
+    void cambiar_inicio_en_su_hilo() override {
         GSource* fuente = g_idle_source_new();
         g_source_set_callback(
             fuente,
@@ -123,8 +115,6 @@ class Bandeja final : public DuenoIcono {
     }
 
   private:
-    static void pedir_cambio_inicio();
-
     void informar(std::atomic<SituacionIcono>& via, SituacionIcono situacion) {
         {
             std::lock_guard<std::mutex> cerrado(cerrojo_);
@@ -174,46 +164,15 @@ class Bandeja final : public DuenoIcono {
     std::thread hilo_;                           // last: starts once everything above exists
 };
 
-std::unique_ptr<Bandeja>& la_bandeja() {
-    static std::unique_ptr<Bandeja> bandeja;
-    return bandeja;
-}
-
-void Bandeja::pedir_cambio_inicio() {
-    if (la_bandeja()) {
-        la_bandeja()->cambiar_inicio_en_su_hilo();
-    }
-}
-
 }  // namespace
 
-bool iniciar_icono_bandeja() {
-    Estado& e = app();
-    if (la_bandeja()) {
-        return true;
-    }
-    la_bandeja() = std::make_unique<Bandeja>(*e.tk, e.inicio_windows_habilitado);
-    if (!la_bandeja()->esperar_arranque()) {
-        la_bandeja().reset();
-        dialogos().error("Bandeja del sistema no disponible",
-                         "No se pudieron cargar el icono de bandeja (StatusNotifierItem en el "
-                         "bus de sesion de D-Bus o XEmbed en la pantalla X11) ni su imagen "
-                         "(cairo).\n\nReinstala las "
-                         "dependencias del proyecto para mantener los recordatorios al cerrar la "
-                         "ventana.");
-        return false;
-    }
-    e.bandeja_disponible = true;
-    return true;
+std::unique_ptr<BandejaDelSistema> crear_bandeja_del_sistema(tk::Interprete& tk,
+                                                             bool inicio_habilitado) {
+    return std::make_unique<Bandeja>(tk, inicio_habilitado);
 }
 
-void detener_bandeja() {
-    la_bandeja().reset();
-    app().bandeja_disponible = false;
-}
-
-bool bandeja_visible() {
-    return la_bandeja() && la_bandeja()->visible();
+std::string piezas_de_la_bandeja() {
+    return "StatusNotifierItem en el bus de sesion de D-Bus o XEmbed en la pantalla X11";
 }
 
 }  // namespace app

@@ -2,10 +2,7 @@
 
 #include <libnotify/notify.h>
 
-#include <iostream>
 #include <memory>
-
-#include "app/estado.hpp"
 
 namespace app {
 namespace {
@@ -56,35 +53,46 @@ bool lee_marcado() {
     return marcado;
 }
 
+// libnotify against the session's notification server.
+class AvisosLibnotify : public AvisosDelSistema {
+  public:
+    bool disponible() override { return servidor_disponible(); }
+
+    std::string linea_no_disponible() const override {
+        return "Notificaciones de Windows no disponibles: instala las dependencias de "
+               "scripts/paquetes.txt (libnotify y un servidor de notificaciones del escritorio).";
+    }
+
+    std::optional<std::string> mostrar(const std::string& titulo,
+                                       const std::string& mensaje) override {
+        std::string cuerpo = mensaje;
+        if (lee_marcado()) {
+            cuerpo = TextoG(g_markup_escape_text(mensaje.c_str(), -1)).get();
+        }
+        NotifyNotification* aviso =
+            notify_notification_new(titulo.c_str(), cuerpo.c_str(), nullptr);
+        GError* error = nullptr;
+        const bool mostrado = notify_notification_show(aviso, &error);
+        if (error) {
+            g_dbus_error_strip_remote_error(error);
+        }
+        std::string detalle = error ? error->message : "";
+        g_clear_error(&error);
+        g_object_unref(aviso);
+        if (mostrado) {
+            return std::nullopt;
+        }
+        return detalle;
+    }
+
+  private:
+    ContextoDeLibnotify contexto_;
+};
+
 }  // namespace
 
-void _notificar_escritorio(const std::string& titulo, const std::string& mensaje) {
-    ContextoDeLibnotify contexto;
-    if (!servidor_disponible()) {
-        std::cout << "Notificaciones de Windows no disponibles: instala las dependencias de "
-                     "scripts/paquetes.txt (libnotify y un servidor de notificaciones del "
-                     "escritorio)."
-                  << std::endl;
-        dialogos().info(titulo, mensaje);
-        return;
-    }
-    std::string cuerpo = mensaje;
-    if (lee_marcado()) {
-        cuerpo = TextoG(g_markup_escape_text(mensaje.c_str(), -1)).get();
-    }
-    NotifyNotification* aviso = notify_notification_new(titulo.c_str(), cuerpo.c_str(), nullptr);
-    GError* error = nullptr;
-    bool mostrado = notify_notification_show(aviso, &error);
-    if (error) {
-        g_dbus_error_strip_remote_error(error);
-    }
-    std::string detalle = error ? error->message : "";
-    g_clear_error(&error);
-    g_object_unref(aviso);
-    if (!mostrado) {
-        std::cout << "No se pudo mostrar una notificacion de Windows: " << detalle << std::endl;
-        dialogos().advertencia(titulo, mensaje);
-    }
+std::unique_ptr<AvisosDelSistema> avisos_del_sistema() {
+    return std::make_unique<AvisosLibnotify>();
 }
 
 }  // namespace app

@@ -18,12 +18,14 @@
 
 #include "app/arranque.hpp"
 #include "app/bandeja_icono.hpp"
+#include "app/bandeja_sistema.hpp"
 #include "app/estado.hpp"
 
 namespace app {
 namespace {
 
 constexpr UINT MENSAJE_ICONO = WM_APP + 1;
+constexpr UINT MENSAJE_CAMBIAR_INICIO = WM_APP + 2;
 constexpr UINT ID_ICONO = 1;
 constexpr UINT_PTR ORDEN_ABRIR = 1;
 constexpr UINT_PTR ORDEN_INICIO = 2;
@@ -69,15 +71,12 @@ HICON crear_icono() {
     return icono;
 }
 
-class Bandeja;
-std::unique_ptr<Bandeja>& la_bandeja();
-
-class Bandeja {
+class Bandeja final : public BandejaDelSistema {
   public:
     Bandeja(tk::Interprete& tk, bool habilitado) : tk_(&tk), habilitado_(habilitado) {
         hilo_ = std::thread([this] { correr(); });
     }
-    ~Bandeja() {
+    ~Bandeja() override {
         {
             // The thread must have its window (or have given up) before it can be told to end.
             std::unique_lock<std::mutex> cerrado(cerrojo_);
@@ -93,12 +92,17 @@ class Bandeja {
 
     // Waits until the shell took the icon or refused it, at most ESPERA_ARRANQUE; false when
     // the icon cannot run at all (no window for it, or no image).
-    bool esperar_arranque() {
+    bool esperar_arranque() override {
         std::unique_lock<std::mutex> cerrado(cerrojo_);
         cambio_.wait_for(cerrado, ESPERA_ARRANQUE, [this] { return respondio_; });
         return !imposible_;
     }
-    bool visible() const { return visible_.load(); }
+    bool visible() const override { return visible_.load(); }
+    void cambiar_inicio_en_su_hilo() override {
+        if (HWND ventana = ventana_.load()) {
+            ::PostMessageW(ventana, MENSAJE_CAMBIAR_INICIO, 0, 0);
+        }
+    }
 
   private:
     void informar(bool imposible) {
@@ -161,19 +165,11 @@ class Bandeja {
 
     void abrir() { tk_->desde_otro_hilo(mostrar_ventana_desde_bandeja); }
 
-    // The start-at-login switch runs here, on the tray thread; only its error box goes to the
-    // GUI thread.
+    // The start-at-login switch runs here, on the tray thread.
     void cambiar_inicio() {
-        const bool nuevo = !habilitado_;
-        try {
-            configurar_inicio_bandeja()(nuevo);
-        } catch (const std::exception& error) {
-            std::string texto =
-                std::string("No se pudo actualizar el inicio automatico.\n\n") + error.what();
-            tk_->desde_otro_hilo([texto] { dialogos().error("Inicio con Windows", texto); });
-            return;
+        if (cambiar_inicio_desde_bandeja(*tk_, !habilitado_)) {
+            habilitado_ = !habilitado_;
         }
-        habilitado_ = nuevo;
     }
 
     void mostrar_menu() {
@@ -217,6 +213,10 @@ class Bandeja {
             }
             return 0;
         }
+        if (mensaje == MENSAJE_CAMBIAR_INICIO) {
+            cambiar_inicio();
+            return 0;
+        }
         if (mensaje == taskbar_creada_ && taskbar_creada_ != 0) {
             mostrar_icono();
             return 0;
@@ -249,7 +249,7 @@ class Bandeja {
     bool habilitado_;  // tray thread only, once it runs
     std::atomic<HWND> ventana_{nullptr};
     std::atomic<bool> visible_{false};
-    HICON icono_ = nullptr;     // tray thread only
+    HICON icono_ = nullptr;    // tray thread only
     UINT taskbar_creada_ = 0;  // tray thread only
     std::mutex cerrojo_;
     std::condition_variable cambio_;
@@ -258,39 +258,15 @@ class Bandeja {
     std::thread hilo_;  // last: starts once everything above exists
 };
 
-std::unique_ptr<Bandeja>& la_bandeja() {
-    static std::unique_ptr<Bandeja> bandeja;
-    return bandeja;
-}
-
 }  // namespace
 
-bool iniciar_icono_bandeja() {
-    Estado& e = app();
-    if (la_bandeja()) {
-        return true;
-    }
-    la_bandeja() = std::make_unique<Bandeja>(*e.tk, e.inicio_windows_habilitado);
-    if (!la_bandeja()->esperar_arranque()) {
-        la_bandeja().reset();
-        dialogos().error("Bandeja del sistema no disponible",
-                         "No se pudieron cargar el icono de bandeja (Shell_NotifyIcon del area de "
-                         "notificacion de Windows) ni su imagen (cairo).\n\nReinstala las "
-                         "dependencias del proyecto para mantener los recordatorios al cerrar la "
-                         "ventana.");
-        return false;
-    }
-    e.bandeja_disponible = true;
-    return true;
+std::unique_ptr<BandejaDelSistema> crear_bandeja_del_sistema(tk::Interprete& tk,
+                                                             bool inicio_habilitado) {
+    return std::make_unique<Bandeja>(tk, inicio_habilitado);
 }
 
-void detener_bandeja() {
-    la_bandeja().reset();
-    app().bandeja_disponible = false;
-}
-
-bool bandeja_visible() {
-    return la_bandeja() && la_bandeja()->visible();
+std::string piezas_de_la_bandeja() {
+    return "Shell_NotifyIcon del area de notificacion de Windows";
 }
 
 }  // namespace app
