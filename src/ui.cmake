@@ -15,7 +15,7 @@ endif()
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # The desktop services of each system: src/app/linux (X11, D-Bus tray, libnotify) or
-# src/app/windows (the Win32 shell and the desktop window manager).
+# src/app/windows (the Win32 shell, the desktop window manager and the Windows Runtime toasts).
 file(GLOB FONDARA_UI_FUENTES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/tk/*.cpp
     ${CMAKE_SOURCE_DIR}/src/estilos/*.cpp
@@ -27,7 +27,7 @@ target_include_directories(fondara_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(fondara_ui PUBLIC fondara_core fondara_guardia fondara_graficas fondara_inicio
                       PkgConfig::TK PkgConfig::CAIRO)
 if(WIN32)
-    target_link_libraries(fondara_ui PUBLIC dwmapi shell32 user32)
+    target_link_libraries(fondara_ui PUBLIC dwmapi shell32 user32 runtimeobject)
 else()
     pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
     pkg_check_modules(NOTIFY REQUIRED IMPORTED_TARGET libnotify)
