@@ -9,6 +9,7 @@
 #include "app/pantallas.hpp"
 #include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
+#include "estilos/simbolos.hpp"
 #include "logica/cuentas.hpp"
 
 namespace app {
@@ -19,9 +20,11 @@ using tk::Obj;
 
 tk::Widget crear_entrada_nav(const tk::Widget& sidebar, const EntradaNav& entrada) {
     tk::Argumentos args = estilos::opciones_boton_plano();
+    tk::Argumentos texto = estilos::opciones_de_texto(sidebar.tk(), entrada.etiqueta, "cuerpo",
+                                                      COLORES.texto_secundario);
+    args.insert(args.end(), texto.begin(), texto.end());
     // clang-format off
     args.insert(args.end(), {
-        "-text", entrada.etiqueta,
         "-anchor", "w",
         "-font", estilos::fuente("cuerpo"),
         "-bg", COLORES.bg_sidebar,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "estilos/simbolos.hpp"
+
 namespace estilos {
 namespace {
 
@@ -71,14 +73,18 @@ void fijar_familia(std::string familia) {
     familia_elegida() = std::move(familia);
 }
 
-tk::Obj fuente(std::string_view tipo) {
-    const Fuente* elegida = &FUENTES[3];  // cuerpo
+const Fuente& datos_fuente(std::string_view tipo) {
     for (const Fuente& f : FUENTES) {
         if (f.clave == tipo) {
-            elegida = &f;
+            return f;
         }
     }
-    return tk::Obj::lista({familia(), elegida->tamano, elegida->negrita ? "bold" : "normal"});
+    return FUENTES[3];  // cuerpo
+}
+
+tk::Obj fuente(std::string_view tipo) {
+    const Fuente& elegida = datos_fuente(tipo);
+    return tk::Obj::lista({familia(), elegida.tamano, elegida.negrita ? "bold" : "normal"});
 }
 
 std::string fondo(const tk::Widget& widget) {
@@ -91,10 +97,10 @@ std::string fondo(const tk::Widget& widget) {
 
 tk::Widget crear_label(const tk::Widget& parent, std::string_view texto,
                        const OpcionesLabel& opciones) {
-    tk::Argumentos args = {"-text", texto,
-                           "-font", fuente(opciones.tipo),
-                           "-fg",   opciones.fg.empty() ? COLORES.texto_primario : opciones.fg,
-                           "-bg",   opciones.bg ? *opciones.bg : fondo(parent)};
+    const std::string color = opciones.fg.empty() ? COLORES.texto_primario : opciones.fg;
+    tk::Argumentos args = opciones_de_texto(parent.tk(), texto, opciones.tipo, color);
+    args.insert(args.end(), {"-font", fuente(opciones.tipo), "-fg", color, "-bg",
+                             opciones.bg ? *opciones.bg : fondo(parent)});
     args.insert(args.end(), opciones.extra.begin(), opciones.extra.end());
     return tk::crear(parent, "label", args);
 }

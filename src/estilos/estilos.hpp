@@ -64,7 +64,9 @@ inline constexpr std::array<Fuente, 9> FUENTES = {{
     {"numero", 26, true},
 }};
 
-// The Tk font description of FUENTES[tipo]; any other key gives "cuerpo".
+// FUENTES[tipo]; any other key gives "cuerpo".
+const Fuente& datos_fuente(std::string_view tipo);
+// The Tk font description of datos_fuente(tipo).
 tk::Obj fuente(std::string_view tipo);
 
 // The widget's background colour; bg_card for themed controls, which have none.

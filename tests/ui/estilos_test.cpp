@@ -1,5 +1,7 @@
 // The design system's factories on real widgets.
 #include "estilos/estilos.hpp"
+
+#include "estilos/simbolos.hpp"
 #include "ui/interfaz.hpp"
 
 namespace prueba {
@@ -157,6 +159,49 @@ TEST_F(Estilos, LasTablasTienenMarcoDelColorDeBordeYEncabezadosConMargen) {
                   COLORES.bg_main)
             << barra;
     }
+}
+
+TEST(Simbolos, SeSeparaSoloUnSimboloFueraDelPrimerPlano) {
+    using estilos::separar_simbolo;
+    using Partes = std::pair<std::string_view, std::string_view>;
+    EXPECT_EQ(separar_simbolo("💰 Fondara"), (Partes{"💰", " Fondara"}));
+    EXPECT_EQ(separar_simbolo("🏷️  Categorías"), (Partes{"🏷️", "  Categorías"}));
+    EXPECT_EQ(separar_simbolo("☰ Menú"), (Partes{"", "☰ Menú"}));  // first plane: Tk draws it
+    EXPECT_EQ(separar_simbolo("Inicio 🏠"), (Partes{"", "Inicio 🏠"}));
+    EXPECT_EQ(separar_simbolo("\xF0\x9F"), (Partes{"", "\xF0\x9F"}));  // cut short
+    EXPECT_EQ(separar_simbolo(""), (Partes{"", ""}));
+}
+
+TEST_F(Estilos, ConSimbolosComoImagenElIconoVaEnUnaFotoDelColorDelTexto) {
+    estilos::fijar_simbolos_como_imagen(true);
+    tk::Widget marca = estilos::crear_label(lienzo_, "💰 Fondara", {.tipo = "titulo"});
+    tk::Widget otra = estilos::crear_label(lienzo_, "💰 Otra", {.tipo = "titulo"});
+    tk::Widget llano = estilos::crear_label(lienzo_, "Sin icono", {.tipo = "titulo"});
+    estilos::fijar_simbolos_como_imagen(false);
+    EXPECT_EQ(marca.cget("-text"), " Fondara");
+    EXPECT_EQ(marca.cget("-compound"), "left");
+    EXPECT_EQ(llano.cget("-image"), "");
+    // One image per symbol, font and colour, shared by the labels that show it.
+    const std::string foto = marca.cget("-image");
+    ASSERT_FALSE(foto.empty());
+    EXPECT_EQ(otra.cget("-image"), foto);
+    // As tall as a line of the font, with the glyph in the text's colour on a clear ground.
+    const int alto = std::stoi(tk().llamar({"image", "height", foto}).texto());
+    const int linea = std::stoi(
+        tk().llamar({"font", "metrics", estilos::fuente("titulo"), "-linespace"}).texto());
+    EXPECT_NEAR(alto, linea, linea / 3);
+    int tinta = 0;
+    const int ancho = std::stoi(tk().llamar({"image", "width", foto}).texto());
+    for (int y = 0; y < alto; ++y) {
+        for (int x = 0; x < ancho; ++x) {
+            if (tk().llamar({foto, "transparency", "get", x, y}).texto() == "0" &&
+                tk().llamar({foto, "get", x, y}).texto() == "242 244 250") {  // texto_primario
+                ++tinta;
+            }
+        }
+    }
+    EXPECT_GT(tinta, 20);
+    EXPECT_EQ(tk().llamar({foto, "transparency", "get", 0, 0}).texto(), "1");
 }
 
 }  // namespace

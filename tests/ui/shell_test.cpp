@@ -4,6 +4,7 @@
 #include "app/estado.hpp"
 #include "app/pantallas.hpp"
 #include "estilos/estilos.hpp"
+#include "estilos/simbolos.hpp"
 #include "logica/movimientos.hpp"
 #include "ui/interfaz.hpp"
 
@@ -46,8 +47,11 @@ TEST_F(Shell, PrimeraEntradaMuestraSaludoSaldoYResaltaInicio) {
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
     EXPECT_TRUE(buscar_texto(s.frame, "Resumen del mes").valido());
     ASSERT_EQ(s.NAV_BUTTONS.size(), 12u);
-    EXPECT_EQ(texto(s.NAV_BUTTONS[4]), "📊  Estadísticas");
-    EXPECT_EQ(texto(s.NAV_BUTTONS[11]), "👤  Perfil");
+    // Where Tk cannot draw the icons, they are images beside the names.
+    const bool imagenes = estilos::simbolos_como_imagen();
+    EXPECT_EQ(texto(s.NAV_BUTTONS[4]), imagenes ? "  Estadísticas" : "📊  Estadísticas");
+    EXPECT_EQ(texto(s.NAV_BUTTONS[11]), imagenes ? "  Perfil" : "👤  Perfil");
+    EXPECT_EQ(s.NAV_BUTTONS[4].cget("-image").empty(), !imagenes);
 }
 
 TEST_F(Shell, TopBarTrasCambiarElSaldo) {

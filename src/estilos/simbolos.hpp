@@ -1,0 +1,30 @@
+#pragma once
+// Symbols beyond Unicode's first 65,536 code points, such as the pictographs before the brand
+// and the sidebar's entries. Tk 8.6 on Windows draws each half of such a symbol's UTF-16 pair as
+// an empty box; there, a leading symbol is drawn by pango into a photo image that the widget
+// shows to the left of the rest of its text.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tk/interprete.hpp"
+#include "tk/widget.hpp"
+
+namespace estilos {
+
+// Whether leading symbols become images (set once at start by the system's font set-up).
+void fijar_simbolos_como_imagen(bool si);
+bool simbolos_como_imagen();
+
+// `texto` split after its leading symbol (with a variation selector that follows it), as in
+// {"💰", " Fondara"}; {"", texto} when it does not start with a symbol beyond the first plane.
+std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view texto);
+
+// The options that show `texto` on a label or a button drawn in the font FUENTES[tipo] and the
+// colour `color` ("#RRGGBB"): "-text" alone, or, where symbols become images and `texto` starts
+// with one, "-image" (made once per symbol, font and colour) and "-compound left" with the rest.
+tk::Argumentos opciones_de_texto(tk::Interprete& tk, std::string_view texto, std::string_view tipo,
+                                 const std::string& color);
+
+}  // namespace estilos
