@@ -39,9 +39,12 @@ struct Columna {
 };
 // Room an amount cell keeps around its text.
 constexpr int MARGEN_CANTIDAD = 16;
+// The narrowest a flexible column gets, and what the table's frame takes of its width.
+constexpr int MINIMO_FLEXIBLE = 70;
+constexpr int BORDE_TABLA = 4;
 constexpr std::array<Columna, 8> kColumnas = {{
     {"marca", "✓", 26, false},
-    {"extracto", "Extracto", 70, false},  // shown when a file holds several statements
+    {"extracto", "Extracto", 84, false},  // shown when a file holds several statements
     {"fecha", "Fecha", 104, false},
     {"descripcion", "Descripción", 136, true},
     {"cantidad", "Cantidad", 96, false},
@@ -142,7 +145,7 @@ bool se_omite(const ExtractoEnPantalla& x) {
     return x.cartera.elegido() == kNoImportar;
 }
 
-// "Cuenta 0001234 · cheques · 2 movimientos"
+// "Cuenta 0001234 · cheques"
 std::string titulo_extracto(const logica::ExtractoOfx& x) {
     std::string titulo = x.cuenta.empty() ? "Cuenta sin número" : "Cuenta " + x.cuenta;
     if (const TipoCuenta* tipo = tipo_cuenta(x.tipo)) {
@@ -150,8 +153,7 @@ std::string titulo_extracto(const logica::ExtractoOfx& x) {
     } else if (!x.tipo.empty()) {
         titulo += " · " + x.tipo;
     }
-    std::size_t n = x.hasta - x.desde;
-    return titulo + " · " + std::to_string(n) + (n == 1 ? " movimiento" : " movimientos");
+    return titulo;
 }
 
 std::vector<std::size_t> filas_elegidas(const Pantalla& p) {
@@ -254,12 +256,15 @@ void pintar_resumen(Pantalla& p) {
     }
     for (std::size_t x = 0; x < p.extractos.size(); ++x) {
         const auto& e = p.extractos[x];
-        std::size_t conocidas = e.extracto.hasta - e.extracto.desde - filas[x];
-        e.estado.configurar({"-text", se_omite(e)
-                                          ? std::string("No se importará")
-                                          : std::to_string(filas[x]) + " filas, " +
-                                                std::to_string(marcadas_en[x]) + " marcadas · " +
-                                                std::to_string(conocidas) + " ya importados"});
+        std::size_t n = e.extracto.hasta - e.extracto.desde;
+        std::string linea = std::to_string(n) + (n == 1 ? " movimiento · " : " movimientos · ");
+        if (se_omite(e)) {
+            linea += "no se importará";
+        } else {
+            linea += std::to_string(marcadas_en[x]) + " marcados · " +
+                     std::to_string(n - filas[x]) + " ya importados";
+        }
+        e.estado.configurar({"-text", linea});
     }
 }
 
@@ -354,18 +359,41 @@ std::optional<std::int64_t> cartera_probable(const logica::ExtractoOfx& x,
     return carteras.empty() ? std::nullopt : std::optional(carteras.front().id);
 }
 
+// Shows or hides the table's statement column. The flexible columns then share what the
+// others leave of the table's width, as they do when the table is resized.
+void mostrar_columna_extracto(const tk::Widget& tabla, bool mostrar) {
+    std::vector<Obj> columnas;
+    int libre = tabla.winfo("width") - BORDE_TABLA;
+    int flexibles = 0;
+    for (const Columna& c : kColumnas) {
+        if (!mostrar && std::string_view(c.id) == "extracto") {
+            continue;
+        }
+        columnas.emplace_back(c.id);
+        if (c.estirar) {
+            flexibles += c.ancho;
+        } else {
+            libre -= std::stoi(tabla.llamar({"column", c.id, "-width"}).texto());
+        }
+    }
+    tabla.configurar({"-displaycolumns", Obj::lista(columnas)});
+    if (libre <= 0 || !tabla.winfo("ismapped")) {
+        return;  // not laid out yet: its first layout shares the width
+    }
+    for (const Columna& c : kColumnas) {
+        if (c.estirar) {
+            tabla.llamar(
+                {"column", c.id, "-width", std::max(MINIMO_FLEXIBLE, libre * c.ancho / flexibles)});
+        }
+    }
+}
+
 void mostrar_extractos(const Estado& e) {
     Pantalla& p = *e;
     for (const tk::Widget& hijo : p.panel_extractos.hijos()) {
         hijo.destruir();
     }
-    std::vector<Obj> columnas;
-    for (const Columna& c : kColumnas) {
-        if (!p.extractos.empty() || std::string_view(c.id) != "extracto") {
-            columnas.emplace_back(c.id);
-        }
-    }
-    p.tabla.configurar({"-displaycolumns", Obj::lista(columnas)});
+    mostrar_columna_extracto(p.tabla, !p.extractos.empty());
     const bool sueltas = usa_cartera_general(p);
     if (sueltas) {
         p.panel_cartera.pack({"-fill", "x", "-after", p.fila_archivos.ruta()});
@@ -387,22 +415,29 @@ void mostrar_extractos(const Estado& e) {
     opciones_carteras(carteras, textos, ids);
     textos.push_back("No importar");
     ids.push_back(kNoImportar);
+    // Each statement on two lines, its wallet beside them at the right.
+    p.panel_extractos.tk().llamar(
+        {"grid", "columnconfigure", p.panel_extractos.ruta(), 0, "-weight", 1});
     for (std::size_t x = 0; x < p.extractos.size(); ++x) {
         ExtractoEnPantalla& ex = p.extractos[x];
-        int fila = static_cast<int>(x) + 1;
-        estilos::crear_label(p.panel_extractos,
-                             std::to_string(x + 1) + ". " + titulo_extracto(ex.extracto),
-                             {.tipo = "etiqueta"})
-            .grid({"-row", fila, "-column", 0, "-sticky", "w", "-padx", Obj::lista({0, 10})});
-        ex.cartera = Eleccion(p.panel_extractos, 24);
+        int fila = 2 * static_cast<int>(x) + 1;
+        estilos::crear_label(
+            p.panel_extractos, std::to_string(x + 1) + ". " + titulo_extracto(ex.extracto),
+            {.tipo = "etiqueta", .extra = {"-wraplength", 400, "-justify", "left"}})
+            .grid({"-row", fila, "-column", 0, "-sticky", "sw", "-pady", Obj::lista({4, 0})});
+        ex.estado = estilos::crear_label(p.panel_extractos, "",
+                                         {.tipo = "etiqueta",
+                                          .fg = COLORES.texto_secundario,
+                                          .extra = {"-wraplength", 380, "-justify", "left"}});
+        ex.estado.grid({"-row", fila + 1, "-column", 0, "-sticky", "nw", "-padx",
+                        Obj::lista({16, 0}), "-pady", Obj::lista({0, 4})});
+        ex.cartera = Eleccion(p.panel_extractos, 20);
         ex.cartera.opciones(textos, ids);
         ex.cartera.elegir(cartera_probable(ex.extracto, carteras).value_or(kNoImportar));
-        ex.cartera.lista().grid({"-row", fila, "-column", 1, "-sticky", "w", "-pady", 3});
+        ex.cartera.lista().grid({"-row", fila, "-column", 1, "-rowspan", 2, "-sticky", "e", "-padx",
+                                 Obj::lista({12, 0})});
         ex.cartera.lista().bind("<<ComboboxSelected>>",
                                 [e](const tk::Evento&) { rehacer_vista(*e, {}); });
-        ex.estado = estilos::crear_label(p.panel_extractos, "",
-                                         {.tipo = "etiqueta", .fg = COLORES.texto_secundario});
-        ex.estado.grid({"-row", fila, "-column", 2, "-sticky", "w", "-padx", Obj::lista({10, 0})});
     }
 }
 
@@ -665,8 +700,9 @@ void crear_tabla_vista(const tk::Widget& parent, Pantalla& p) {
     for (const Columna& c : kColumnas) {
         bool numero = std::string_view(c.id) == "cantidad";
         p.tabla.llamar({"heading", c.id, "-text", c.encabezado, "-anchor", numero ? "e" : "w"});
-        p.tabla.llamar({"column", c.id, "-width", c.ancho, "-minwidth", c.estirar ? 70 : c.ancho,
-                        "-stretch", c.estirar ? 1 : 0, "-anchor", numero ? "e" : "w"});
+        p.tabla.llamar({"column", c.id, "-width", c.ancho, "-minwidth",
+                        c.estirar ? MINIMO_FLEXIBLE : c.ancho, "-stretch", c.estirar ? 1 : 0,
+                        "-anchor", numero ? "e" : "w"});
     }
     p.tabla.llamar({"tag", "configure", "ingreso", "-foreground", COLORES.exito});
     p.tabla.llamar({"tag", "configure", "egreso", "-foreground", COLORES.peligro});

@@ -266,8 +266,9 @@ TEST_F(ImportarExtracto, ArchivoConDosCuentasLlevaCadaExtractoASuCartera) {
     auto ofx = archivo("descarga.ofx", kOfxDosCuentas);
     elegir({ofx});
     EXPECT_TRUE(muestra("Extractos del archivo"));
-    EXPECT_TRUE(muestra("1. Cuenta 0001234 · cheques · 2 movimientos"));
-    EXPECT_TRUE(muestra("2. Cuenta 4111 **** 1111 · tarjeta de crédito · 2 movimientos"));
+    EXPECT_TRUE(muestra("1. Cuenta 0001234 · cheques"));
+    EXPECT_TRUE(muestra("2. Cuenta 4111 **** 1111 · tarjeta de crédito"));
+    EXPECT_TRUE(muestra("2 movimientos · 2 marcados · 0 ya importados"));
     EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Luz", "Abono", "Cine", "Cena"}));
     EXPECT_EQ(celdas("extracto"), (std::vector<std::string>{"1", "1", "2", "2"}));
     EXPECT_NE(tabla().cget("-displaycolumns").find("extracto"), std::string::npos);
@@ -285,7 +286,7 @@ TEST_F(ImportarExtracto, ArchivoConDosCuentasLlevaCadaExtractoASuCartera) {
     // The card left out this time: its rows leave the preview.
     elegir_cartera(listas[1], "No importar");
     EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Luz", "Abono"}));
-    EXPECT_TRUE(muestra("No se importará"));
+    EXPECT_TRUE(muestra("2 movimientos · no se importará"));
     pulsar_en("Importar");
     EXPECT_EQ(alerta(), "2 movimientos importados, 0 duplicados omitidos");
     EXPECT_EQ(en_cartera("Efectivo"), 2);
@@ -294,8 +295,8 @@ TEST_F(ImportarExtracto, ArchivoConDosCuentasLlevaCadaExtractoASuCartera) {
     // although they carry the same "1" and "2".
     elegir({ofx});
     EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Cine", "Cena"}));
-    EXPECT_TRUE(muestra("0 filas, 0 marcadas · 2 ya importados"));
-    EXPECT_TRUE(muestra("2 filas, 2 marcadas · 0 ya importados"));
+    EXPECT_TRUE(muestra("2 movimientos · 0 marcados · 2 ya importados"));
+    EXPECT_TRUE(muestra("2 movimientos · 2 marcados · 0 ya importados"));
     pulsar_en("Importar");
     EXPECT_EQ(alerta(), "2 movimientos importados, 2 duplicados omitidos");
     EXPECT_EQ(en_cartera("Tarjeta"), 2);
