@@ -35,11 +35,13 @@ struct Guardadas {
 
 Guardadas referencias_guardadas(CursorSQLite& c, Id cuenta_id) {
     Guardadas guardadas;
+    // Only a bare identifier may need the day of its movement (marcar_duplicados_seguros).
     c.execute(
-        "SELECT r.referencia, r.movimiento_id, substr(m.fecha, 1, 10) "
-        "FROM referencias_importadas r LEFT JOIN movimientos m "
-        "ON m.id = r.movimiento_id AND m.cuenta_id = r.cuenta_id WHERE r.cuenta_id = %s",
-        {cuenta_id});
+        "SELECT r.referencia, r.movimiento_id, CASE WHEN instr(r.referencia, %s) = 0 "
+        "THEN (SELECT substr(m.fecha, 1, 10) FROM movimientos m "
+        "WHERE m.id = r.movimiento_id AND m.cuenta_id = r.cuenta_id) END "
+        "FROM referencias_importadas r WHERE r.cuenta_id = %s",
+        {std::string(1, SEPARADOR_REFERENCIA), cuenta_id});
     while (auto fila = c.fetchone()) {
         guardadas.referencias.emplace((*fila)[0].texto(), (*fila)[2].texto_opt().value_or(""));
         if (auto movimiento = (*fila)[1].entero_opt()) {
