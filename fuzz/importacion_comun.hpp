@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "logica/fechas.hpp"
+#include "logica/importacion_duplicados.hpp"
 #include "logica/importacion_lectores.hpp"
 
 namespace fuzz {
@@ -31,6 +32,19 @@ inline void comprobar_lectura(const logica::LecturaImportacion& lectura) {
         comprobar(!m.descripcion.empty() && m.descripcion.front() != ' ' &&
                   m.descripcion.back() != ' ');
         comprobar(!m.referencia || !m.referencia->empty());
+        // The stored reference joins account and identifier with a character neither holds.
+        comprobar(!m.referencia ||
+                  m.referencia->find(logica::SEPARADOR_REFERENCIA) == std::string::npos);
+        comprobar(m.cuenta_archivo.find(logica::SEPARADOR_REFERENCIA) == std::string::npos);
+    }
+    // Each statement's movements are its own and lie in the file's order.
+    std::size_t fin = 0;
+    for (const auto& x : lectura.extractos) {
+        comprobar(x.desde >= fin && x.desde <= x.hasta && x.hasta <= lectura.movimientos.size());
+        for (std::size_t i = x.desde; i < x.hasta; ++i) {
+            comprobar(lectura.movimientos[i].cuenta_archivo == x.cuenta);
+        }
+        fin = x.hasta;
     }
 }
 

@@ -27,7 +27,8 @@ using estilos::COLORES;
 using tk::Obj;
 
 constexpr const char* kTitulo = "Importar extracto";
-constexpr std::int64_t kNinguna = -1;  // the "no column" / "no category" option
+constexpr std::int64_t kNinguna = -1;     // the "no column" / "no category" option
+constexpr std::int64_t kNoImportar = -1;  // a statement's "no wallet": left out
 constexpr const char* kEstiloProgreso = "Importacion.Horizontal.TProgressbar";
 
 struct Columna {
@@ -38,8 +39,12 @@ struct Columna {
 };
 // Room an amount cell keeps around its text.
 constexpr int MARGEN_CANTIDAD = 16;
-constexpr std::array<Columna, 7> kColumnas = {{
+// The narrowest a flexible column gets, and what the table's frame takes of its width.
+constexpr int MINIMO_FLEXIBLE = 70;
+constexpr int BORDE_TABLA = 4;
+constexpr std::array<Columna, 8> kColumnas = {{
     {"marca", "✓", 26, false},
+    {"extracto", "Extracto", 84, false},  // shown when a file holds several statements
     {"fecha", "Fecha", 104, false},
     {"descripcion", "Descripción", 136, true},
     {"cantidad", "Cantidad", 96, false},
@@ -64,9 +69,39 @@ constexpr std::array<Rol, 5> kRoles = {{
     {"Abono (ingresos)", &logica::MapeoCsv::abono, 3, 2},
 }};
 
+// The account types of OFX statements: their Spanish name, and the kinds of wallet that
+// such an account usually is, most likely first.
+struct TipoCuenta {
+    std::string_view ofx;
+    const char* nombre;
+    std::array<std::string_view, 2> carteras;
+};
+constexpr std::array<TipoCuenta, 6> kTiposCuenta = {{
+    {"CHECKING", "cheques", {"banco", "debito"}},
+    {"SAVINGS", "ahorro", {"ahorro", "banco"}},
+    {"MONEYMRKT", "mercado de dinero", {"ahorro", "banco"}},
+    {"CD", "depósito a plazo", {"ahorro", "banco"}},
+    {"CREDITLINE", "línea de crédito", {"credito", ""}},
+    {"CREDITCARD", "tarjeta de crédito", {"credito", ""}},
+}};
+
+const TipoCuenta* tipo_cuenta(const std::string& ofx) {
+    auto it = std::find_if(kTiposCuenta.begin(), kTiposCuenta.end(),
+                           [&](const TipoCuenta& t) { return t.ofx == ofx; });
+    return it == kTiposCuenta.end() ? nullptr : &*it;
+}
+
+// One statement of a file that holds several; its rows go into the wallet chosen beside it.
+struct ExtractoEnPantalla {
+    logica::ExtractoOfx extracto;  // its rows: propuestas[desde, hasta) of the screen
+    Eleccion cartera;              // a wallet, or kNoImportar
+    tk::Widget estado;             // what the preview found in it
+};
+
 // The screen on view. Lives as long as its widgets, through the commands that hold it.
 struct Pantalla {
     std::vector<logica::MovimientoPropuesto> propuestas;  // every row read, file order
+    std::vector<ExtractoEnPantalla> extractos;            // empty unless a file holds several
     logica::VistaPrevia vista;
     std::vector<bool> marcadas;                           // per row of the preview
     std::vector<std::optional<std::int64_t>> categorias;  // per row of the preview
@@ -76,13 +111,49 @@ struct Pantalla {
     std::vector<Eleccion> columnas_csv;  // one per role
     std::unique_ptr<tk::Variable> invertido;
 
-    tk::Widget archivos, panel_csv, resumen, tabla, detalle, progreso, alerta, boton_importar;
+    tk::Widget archivos, fila_archivos, panel_cartera, panel_extractos, panel_csv, resumen, tabla,
+        detalle, progreso, alerta, boton_importar;
     Eleccion cartera, categoria;
 };
 using Estado = std::shared_ptr<Pantalla>;
 
 std::string fila_id(std::size_t i) {
     return "f" + std::to_string(i);
+}
+
+// The statement that proposal `i` belongs to, as an index into `extractos`.
+std::optional<std::size_t> extracto_de(const Pantalla& p, std::size_t i) {
+    for (std::size_t x = 0; x < p.extractos.size(); ++x) {
+        if (i >= p.extractos[x].extracto.desde && i < p.extractos[x].extracto.hasta) {
+            return x;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether some row goes into the wallet chosen above the statements: every row when the files
+// hold no more than one statement each, else those outside every statement.
+bool usa_cartera_general(const Pantalla& p) {
+    bool usa = p.extractos.empty();
+    for (std::size_t i = 0; i < p.propuestas.size() && !usa; ++i) {
+        usa = !extracto_de(p, i);
+    }
+    return usa;
+}
+
+bool se_omite(const ExtractoEnPantalla& x) {
+    return x.cartera.elegido() == kNoImportar;
+}
+
+// "Cuenta 0001234 · cheques"
+std::string titulo_extracto(const logica::ExtractoOfx& x) {
+    std::string titulo = x.cuenta.empty() ? "Cuenta sin número" : "Cuenta " + x.cuenta;
+    if (const TipoCuenta* tipo = tipo_cuenta(x.tipo)) {
+        titulo += std::string(" · ") + tipo->nombre;
+    } else if (!x.tipo.empty()) {
+        titulo += " · " + x.tipo;
+    }
+    return titulo;
 }
 
 std::vector<std::size_t> filas_elegidas(const Pantalla& p) {
@@ -107,12 +178,18 @@ void pintar_fila(Pantalla& p, std::size_t i, const std::map<std::int64_t, std::s
     auto categoria = p.categorias[i];
     std::string nombre_categoria =
         categoria && nombres.contains(*categoria) ? nombres.at(*categoria) : "";
-    std::vector<Obj> celdas = {p.marcadas[i] ? "☑" : "☐", m.fecha, m.descripcion,
-                               _dinero(m.cantidad),       m.tipo,  nombre_categoria,
+    auto extracto = extracto_de(p, fila.indice);
+    std::vector<Obj> celdas = {p.marcadas[i] ? "☑" : "☐",
+                               extracto ? std::to_string(*extracto + 1) : "",
+                               m.fecha,
+                               m.descripcion,
+                               _dinero(m.cantidad),
+                               m.tipo,
+                               nombre_categoria,
                                texto_duplicado(fila)};
     // An amount always shows whole: its column widens to the widest one.
     int cantidad = std::stoi(p.tabla.tk()
-                                 .llamar({"font", "measure", estilos::fuente("cuerpo"), celdas[3]})
+                                 .llamar({"font", "measure", estilos::fuente("cuerpo"), celdas[4]})
                                  .texto()) +
                    MARGEN_CANTIDAD;
     if (cantidad > std::stoi(p.tabla.llamar({"column", "cantidad", "-minwidth"}).texto())) {
@@ -169,6 +246,26 @@ void pintar_resumen(Pantalla& p) {
     p.resumen.configurar({"-text", p.propuestas.empty() && p.vista.duplicados_seguros == 0
                                        ? "Elige uno o varios archivos para ver sus movimientos."
                                        : texto});
+    // Each statement: its rows in the preview, those ticked, and those known already.
+    std::vector<std::size_t> filas(p.extractos.size()), marcadas_en(p.extractos.size());
+    for (std::size_t i = 0; i < p.vista.filas.size(); ++i) {
+        if (auto x = extracto_de(p, p.vista.filas[i].indice)) {
+            ++filas[*x];
+            marcadas_en[*x] += p.marcadas[i] ? 1 : 0;
+        }
+    }
+    for (std::size_t x = 0; x < p.extractos.size(); ++x) {
+        const auto& e = p.extractos[x];
+        std::size_t n = e.extracto.hasta - e.extracto.desde;
+        std::string linea = std::to_string(n) + (n == 1 ? " movimiento · " : " movimientos · ");
+        if (se_omite(e)) {
+            linea += "no se importará";
+        } else {
+            linea += std::to_string(marcadas_en[x]) + " marcados · " +
+                     std::to_string(n - filas[x]) + " ya importados";
+        }
+        e.estado.configurar({"-text", linea});
+    }
 }
 
 void pintar_tabla(Pantalla& p) {
@@ -189,10 +286,23 @@ void rehacer_vista(Pantalla& p, const std::set<std::size_t>& cambiadas) {
     for (std::size_t i = 0; i < p.vista.filas.size(); ++i) {
         anteriores[p.vista.filas[i].indice] = {p.marcadas[i], p.categorias[i]};
     }
-    auto vista = logica::previsualizar_importacion(*app().cuenta_id_actual, p.propuestas);
+    // The rows of statements left out take no part.
+    std::vector<std::size_t> incluidas;
+    std::vector<logica::MovimientoPropuesto> comparadas;
+    for (std::size_t i = 0; i < p.propuestas.size(); ++i) {
+        auto x = extracto_de(p, i);
+        if (!x || !se_omite(p.extractos[*x])) {
+            incluidas.push_back(i);
+            comparadas.push_back(p.propuestas[i]);
+        }
+    }
+    auto vista = logica::previsualizar_importacion(*app().cuenta_id_actual, comparadas);
     if (!vista) {
         dialogos().error(kTitulo, "No se pudieron comparar los movimientos con los registrados.");
         vista.emplace();
+    }
+    for (auto& fila : vista->filas) {
+        fila.indice = incluidas[fila.indice];
     }
     p.vista = std::move(*vista);
     p.marcadas.clear();
@@ -210,18 +320,124 @@ void rehacer_vista(Pantalla& p, const std::set<std::size_t>& cambiadas) {
     pintar_tabla(p);
 }
 
+// The options of a wallet selector: each wallet with its balance.
+void opciones_carteras(const std::vector<logica::CarteraConSaldo>& carteras,
+                       std::vector<std::string>& textos, std::vector<std::int64_t>& ids) {
+    for (const auto& c : carteras) {
+        textos.push_back(c.nombre + " · " + _dinero(c.saldo));
+        ids.push_back(c.id);
+    }
+}
+
 // The account's wallets with their balances; the one chosen stays chosen, else the first.
 void llenar_carteras(Pantalla& p) {
     auto elegida = p.cartera.elegido();
     std::vector<std::string> textos;
     std::vector<std::int64_t> ids;
-    for (const auto& c : logica::leer_carteras(*app().cuenta_id_actual)) {
-        textos.push_back(c.nombre + " · " + _dinero(c.saldo));
-        ids.push_back(c.id);
-    }
+    opciones_carteras(logica::leer_carteras(*app().cuenta_id_actual), textos, ids);
     p.cartera.opciones(textos, ids);
     if (!(elegida && p.cartera.elegir(*elegida)) && !ids.empty()) {
         p.cartera.elegir(ids.front());
+    }
+}
+
+// ---- the statements of a file that holds several ----
+
+// The wallet a statement most likely goes into: the first of a kind its account type names,
+// else the account's first wallet.
+std::optional<std::int64_t> cartera_probable(const logica::ExtractoOfx& x,
+                                             const std::vector<logica::CarteraConSaldo>& carteras) {
+    if (const TipoCuenta* tipo = tipo_cuenta(x.tipo)) {
+        for (std::string_view clase : tipo->carteras) {
+            for (const auto& c : carteras) {
+                if (!clase.empty() && c.tipo == clase) {
+                    return c.id;
+                }
+            }
+        }
+    }
+    return carteras.empty() ? std::nullopt : std::optional(carteras.front().id);
+}
+
+// Shows or hides the table's statement column. The flexible columns then share what the
+// others leave of the table's width, as they do when the table is resized.
+void mostrar_columna_extracto(const tk::Widget& tabla, bool mostrar) {
+    std::vector<Obj> columnas;
+    int libre = tabla.winfo("width") - BORDE_TABLA;
+    int flexibles = 0;
+    for (const Columna& c : kColumnas) {
+        if (!mostrar && std::string_view(c.id) == "extracto") {
+            continue;
+        }
+        columnas.emplace_back(c.id);
+        if (c.estirar) {
+            flexibles += c.ancho;
+        } else {
+            libre -= std::stoi(tabla.llamar({"column", c.id, "-width"}).texto());
+        }
+    }
+    tabla.configurar({"-displaycolumns", Obj::lista(columnas)});
+    if (libre <= 0 || !tabla.winfo("ismapped")) {
+        return;  // not laid out yet: its first layout shares the width
+    }
+    for (const Columna& c : kColumnas) {
+        if (c.estirar) {
+            tabla.llamar(
+                {"column", c.id, "-width", std::max(MINIMO_FLEXIBLE, libre * c.ancho / flexibles)});
+        }
+    }
+}
+
+void mostrar_extractos(const Estado& e) {
+    Pantalla& p = *e;
+    for (const tk::Widget& hijo : p.panel_extractos.hijos()) {
+        hijo.destruir();
+    }
+    mostrar_columna_extracto(p.tabla, !p.extractos.empty());
+    const bool sueltas = usa_cartera_general(p);
+    if (sueltas) {
+        p.panel_cartera.pack({"-fill", "x", "-after", p.fila_archivos.ruta()});
+    } else {
+        p.panel_cartera.pack_forget();
+    }
+    if (p.extractos.empty()) {
+        p.panel_extractos.pack_forget();
+        return;
+    }
+    p.panel_extractos.pack({"-fill", "x", "-pady", Obj::lista({4, 0}), "-after",
+                            sueltas ? p.panel_cartera.ruta() : p.fila_archivos.ruta()});
+    estilos::crear_label(p.panel_extractos, "Extractos del archivo", {.tipo = "seccion"})
+        .grid({"-row", 0, "-column", 0, "-columnspan", 3, "-sticky", "w", "-pady",
+               Obj::lista({0, 6})});
+    auto carteras = logica::leer_carteras(*app().cuenta_id_actual);
+    std::vector<std::string> textos;
+    std::vector<std::int64_t> ids;
+    opciones_carteras(carteras, textos, ids);
+    textos.push_back("No importar");
+    ids.push_back(kNoImportar);
+    // Each statement on two lines, its wallet beside them at the right.
+    p.panel_extractos.tk().llamar(
+        {"grid", "columnconfigure", p.panel_extractos.ruta(), 0, "-weight", 1});
+    for (std::size_t x = 0; x < p.extractos.size(); ++x) {
+        ExtractoEnPantalla& ex = p.extractos[x];
+        int fila = 2 * static_cast<int>(x) + 1;
+        estilos::crear_label(
+            p.panel_extractos, std::to_string(x + 1) + ". " + titulo_extracto(ex.extracto),
+            {.tipo = "etiqueta", .extra = {"-wraplength", 400, "-justify", "left"}})
+            .grid({"-row", fila, "-column", 0, "-sticky", "sw", "-pady", Obj::lista({4, 0})});
+        ex.estado = estilos::crear_label(p.panel_extractos, "",
+                                         {.tipo = "etiqueta",
+                                          .fg = COLORES.texto_secundario,
+                                          .extra = {"-wraplength", 380, "-justify", "left"}});
+        ex.estado.grid({"-row", fila + 1, "-column", 0, "-sticky", "nw", "-padx",
+                        Obj::lista({16, 0}), "-pady", Obj::lista({0, 4})});
+        ex.cartera = Eleccion(p.panel_extractos, 20);
+        ex.cartera.opciones(textos, ids);
+        ex.cartera.elegir(cartera_probable(ex.extracto, carteras).value_or(kNoImportar));
+        ex.cartera.lista().grid({"-row", fila, "-column", 1, "-rowspan", 2, "-sticky", "e", "-padx",
+                                 Obj::lista({12, 0})});
+        ex.cartera.lista().bind("<<ComboboxSelected>>",
+                                [e](const tk::Evento&) { rehacer_vista(*e, {}); });
     }
 }
 
@@ -324,6 +540,7 @@ void elegir_archivos(const Estado& e) {
         return;
     }
     p.propuestas.clear();
+    p.extractos.clear();
     p.csv.reset();
     p.vista = {};
     std::string nombres, errores;
@@ -340,6 +557,14 @@ void elegir_archivos(const Estado& e) {
         if (leido.csv) {
             p.csv = std::move(leido.csv);
         }
+        // A file of several statements shows each, with the wallet it goes into.
+        if (leido.extractos.size() > 1) {
+            for (logica::ExtractoOfx x : leido.extractos) {
+                x.desde += p.propuestas.size();
+                x.hasta += p.propuestas.size();
+                p.extractos.push_back({std::move(x), {}, {}});
+            }
+        }
         p.propuestas.insert(p.propuestas.end(), leido.movimientos.begin(), leido.movimientos.end());
     }
     p.archivos.configurar({"-text", nombres.empty() ? "Ningún archivo leído" : nombres});
@@ -350,6 +575,7 @@ void elegir_archivos(const Estado& e) {
         auto mapeo = recordado ? logica::mapeo_csv_de_texto(*recordado) : std::nullopt;
         p.mapeo = mapeo ? *mapeo : logica::proponer_mapeo_csv(*p.csv);
     }
+    mostrar_extractos(e);
     mostrar_columnas(e);
     if (p.csv) {
         aplicar_columnas(p);
@@ -398,7 +624,7 @@ void poner_categoria(Pantalla& p) {
 void importar(const Estado& e) {
     Pantalla& p = *e;
     auto cartera = p.cartera.elegido();
-    if (!cartera) {
+    if (!cartera && usa_cartera_general(p)) {
         dialogos().error(kTitulo, "Elige la cuenta o cartera donde importar.");
         return;
     }
@@ -406,7 +632,10 @@ void importar(const Estado& e) {
     std::size_t omitidos = p.vista.duplicados_seguros;
     for (std::size_t i = 0; i < p.vista.filas.size(); ++i) {
         if (p.marcadas[i]) {
-            filas.push_back({p.vista.filas[i].propuesta, p.categorias[i]});
+            // A statement's rows go into its own wallet, the others into the one above.
+            auto x = extracto_de(p, p.vista.filas[i].indice);
+            filas.push_back({p.vista.filas[i].propuesta, p.categorias[i],
+                             x ? p.extractos[*x].cartera.elegido() : std::nullopt});
         } else if (p.vista.filas[i].posible_duplicado) {
             ++omitidos;
         }
@@ -437,10 +666,12 @@ void importar(const Estado& e) {
                                    logica::mapeo_csv_a_texto(p.mapeo));
     }
     p.propuestas.clear();
+    p.extractos.clear();
     p.csv.reset();
     p.vista = {};
     p.marcadas.clear();
     p.categorias.clear();
+    mostrar_extractos(e);
     mostrar_columnas(e);
     pintar_tabla(p);
     p.archivos.configurar({"-text", "Ningún archivo elegido"});
@@ -469,8 +700,9 @@ void crear_tabla_vista(const tk::Widget& parent, Pantalla& p) {
     for (const Columna& c : kColumnas) {
         bool numero = std::string_view(c.id) == "cantidad";
         p.tabla.llamar({"heading", c.id, "-text", c.encabezado, "-anchor", numero ? "e" : "w"});
-        p.tabla.llamar({"column", c.id, "-width", c.ancho, "-minwidth", c.estirar ? 70 : c.ancho,
-                        "-stretch", c.estirar ? 1 : 0, "-anchor", numero ? "e" : "w"});
+        p.tabla.llamar({"column", c.id, "-width", c.ancho, "-minwidth",
+                        c.estirar ? MINIMO_FLEXIBLE : c.ancho, "-stretch", c.estirar ? 1 : 0,
+                        "-anchor", numero ? "e" : "w"});
     }
     p.tabla.llamar({"tag", "configure", "ingreso", "-foreground", COLORES.exito});
     p.tabla.llamar({"tag", "configure", "egreso", "-foreground", COLORES.peligro});
@@ -547,8 +779,10 @@ void importar_extracto() {
 
     TarjetaInterior origen = crear_tarjeta(frame, 18, 14);
     origen.card.pack({"-fill", "x", "-pady", Obj::lista({0, 12})});
-    tk::Widget fila = tk::crear(origen.interior, "frame", {"-bg", estilos::fondo(origen.interior)});
+    const std::string fondo = estilos::fondo(origen.interior);
+    tk::Widget fila = tk::crear(origen.interior, "frame", {"-bg", fondo});
     fila.pack({"-fill", "x", "-pady", Obj::lista({0, 10})});
+    p.fila_archivos = fila;
     estilos::crear_boton(fila, "Elegir archivos",
                          {.comando = [e] { elegir_archivos(e); }, .ancho = 15})
         .pack({"-side", "left"});
@@ -561,13 +795,15 @@ void importar_extracto() {
                                        .extra = {"-wraplength", 330, "-justify", "left"}});
     p.archivos.pack({"-side", "left", "-padx", Obj::lista({12, 0}), "-fill", "x"});
 
-    estilos::crear_label(origen.interior, "Cuenta o cartera",
+    p.panel_cartera = tk::crear(origen.interior, "frame", {"-bg", fondo});
+    estilos::crear_label(p.panel_cartera, "Cuenta o cartera",
                          {.tipo = "etiqueta", .fg = COLORES.texto_secundario})
         .pack({"-anchor", "w", "-pady", Obj::lista({0, 4})});
-    p.cartera = Eleccion(origen.interior, 32);
+    p.cartera = Eleccion(p.panel_cartera, 32);
     llenar_carteras(p);
     p.cartera.lista().pack({"-anchor", "w"});
-    p.panel_csv = tk::crear(origen.interior, "frame", {"-bg", estilos::fondo(origen.interior)});
+    p.panel_extractos = tk::crear(origen.interior, "frame", {"-bg", fondo});
+    p.panel_csv = tk::crear(origen.interior, "frame", {"-bg", fondo});
 
     TarjetaInterior vista = crear_tarjeta(frame, 18, 14);
     vista.card.pack({"-fill", "both", "-expand", 1});
@@ -597,6 +833,7 @@ void importar_extracto() {
     p.progreso.pack({"-side", "left", "-fill", "x", "-expand", 1, "-padx", Obj::lista({12, 0})});
     p.alerta = estilos::crear_alerta(vista.interior);
     p.alerta.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({10, 0})});
+    mostrar_extractos(e);
     pintar_resumen(p);
 }
 

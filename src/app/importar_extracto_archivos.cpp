@@ -78,6 +78,7 @@ ArchivoLeido leer_archivo_importacion(const std::filesystem::path& ruta) {
     }
     if (lectura.leida()) {
         leido.movimientos = std::move(lectura.movimientos);
+        leido.extractos = std::move(lectura.extractos);
     } else {
         leido.error = lectura.error;
     }

@@ -15,8 +15,9 @@ namespace app {
 struct ArchivoLeido {
     std::string nombre;  // the file's name, for messages
     std::vector<logica::MovimientoPropuesto> movimientos;
-    std::optional<logica::TablaCsv> csv;  // a CSV file: its movements wait for the columns
-    std::string error;                    // Spanish reason the file gave nothing; "" when read
+    std::vector<logica::ExtractoOfx> extractos;  // an OFX file: its statements
+    std::optional<logica::TablaCsv> csv;         // a CSV file: its movements wait for the columns
+    std::string error;  // Spanish reason the file gave nothing; "" when read
 };
 
 // Reads one file. Files above the readers' size limit are refused before being read.

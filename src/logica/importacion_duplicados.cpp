@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -43,15 +44,51 @@ struct Pareja {
 
 }  // namespace
 
+std::optional<std::string> referencia_guardada(const MovimientoPropuesto& propuesta) {
+    if (!propuesta.referencia || propuesta.cuenta_archivo.empty()) {
+        return propuesta.referencia;
+    }
+    return propuesta.cuenta_archivo + SEPARADOR_REFERENCIA + *propuesta.referencia;
+}
+
 std::vector<bool> marcar_duplicados_seguros(const std::vector<MovimientoPropuesto>& propuestas,
-                                            const std::unordered_set<std::string>& guardadas) {
+                                            const ReferenciasGuardadas& guardadas) {
+    // Bare identifiers stored by earlier imports that rows of named accounts carry: under which
+    // accounts they appear, and whether some row has the day of the movement they created.
+    struct Desnuda {
+        std::set<std::string> cuentas;
+        bool con_su_dia = false;
+    };
+    std::unordered_map<std::string, Desnuda> desnudas;
+    for (const auto& p : propuestas) {
+        if (!p.referencia || p.cuenta_archivo.empty()) {
+            continue;
+        }
+        auto guardada = guardadas.find(*p.referencia);
+        if (guardada != guardadas.end()) {
+            Desnuda& d = desnudas[*p.referencia];
+            d.cuentas.insert(p.cuenta_archivo);
+            d.con_su_dia =
+                d.con_su_dia || (!guardada->second.empty() && guardada->second == p.fecha);
+        }
+    }
     std::vector<bool> seguros(propuestas.size(), false);
     std::unordered_set<std::string> vistas;
     for (std::size_t i = 0; i < propuestas.size(); ++i) {
-        const auto& ref = propuestas[i].referencia;
-        if (ref && (guardadas.contains(*ref) || !vistas.insert(*ref).second)) {
-            seguros[i] = true;
+        const auto& p = propuestas[i];
+        auto ref = referencia_guardada(p);
+        if (!ref) {
+            continue;
         }
+        const bool repetida = !vistas.insert(*ref).second;
+        bool seguro = repetida || guardadas.contains(*ref);
+        auto desnuda = p.cuenta_archivo.empty() ? desnudas.end() : desnudas.find(*p.referencia);
+        if (!seguro && desnuda != desnudas.end()) {
+            const Desnuda& d = desnuda->second;
+            seguro =
+                d.cuentas.size() == 1 || !d.con_su_dia || guardadas.at(*p.referencia) == p.fecha;
+        }
+        seguros[i] = seguro;
     }
     return seguros;
 }

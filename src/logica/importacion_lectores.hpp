@@ -74,7 +74,8 @@ struct LecturaImportacion {
 // OFX 1.x (SGML, closing tags optional) and OFX 2.x / QFX (XML): every STMTTRN of the file.
 // DTPOSTED gives the date, the sign of TRNAMT the kind, NAME (else MEMO) the description, and
 // FITID the reference. A file may hold several statements (a checking account and a card in
-// one download): `extractos` tells them apart.
+// one download): `extractos` tells them apart, and each movement carries its statement's
+// account in `cuenta_archivo`.
 LecturaImportacion leer_ofx(std::string_view bytes);
 
 // QIF sections "!Type:Bank", "!Type:CCard", "!Type:Cash", "!Type:Oth A" and "!Type:Oth L":

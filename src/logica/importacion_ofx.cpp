@@ -172,6 +172,12 @@ class LectorOfx : public importacion::LectorXml {
         if (!fin_ofx_) {
             return lectura_fallida("El OFX está incompleto: falta el cierre </OFX>.");
         }
+        // The account may come after the movements: each learns its own once all is read.
+        for (const ExtractoOfx& extracto : lectura_.extractos) {
+            for (std::size_t i = extracto.desde; i < extracto.hasta; ++i) {
+                lectura_.movimientos[i].cuenta_archivo = extracto.cuenta;
+            }
+        }
         return std::move(lectura_);
     }
 

@@ -16,6 +16,9 @@ struct MovimientoPropuesto {
     // The file's own identifier of the movement (OFX FITID, invoice UUID); none when the format
     // has no such identifier (QIF, CSV).
     std::optional<std::string> referencia;
+    // The account the file names for the movement's statement (OFX ACCTID); "" when it names
+    // none. A file's references are unique within one of its accounts, not across the file.
+    std::string cuenta_archivo{};
     bool operator==(const MovimientoPropuesto&) const = default;
 };
 

@@ -29,16 +29,23 @@ struct LiberarG {
 using TextoG = std::unique_ptr<gchar, LiberarG>;
 
 struct Guardadas {
-    std::unordered_set<std::string> referencias;
+    ReferenciasGuardadas referencias;
     std::unordered_set<Id> movimientos;  // the movements those references created
 };
 
 Guardadas referencias_guardadas(CursorSQLite& c, Id cuenta_id) {
     Guardadas guardadas;
-    for (auto& r : _leer_referencias(c, cuenta_id)) {
-        guardadas.referencias.insert(std::move(r.referencia));
-        if (r.movimiento_id) {
-            guardadas.movimientos.insert(*r.movimiento_id);
+    // Only a bare identifier may need the day of its movement (marcar_duplicados_seguros).
+    c.execute(
+        "SELECT r.referencia, r.movimiento_id, CASE WHEN instr(r.referencia, %s) = 0 "
+        "THEN (SELECT substr(m.fecha, 1, 10) FROM movimientos m "
+        "WHERE m.id = r.movimiento_id AND m.cuenta_id = r.cuenta_id) END "
+        "FROM referencias_importadas r WHERE r.cuenta_id = %s",
+        {std::string(1, SEPARADOR_REFERENCIA), cuenta_id});
+    while (auto fila = c.fetchone()) {
+        guardadas.referencias.emplace((*fila)[0].texto(), (*fila)[2].texto_opt().value_or(""));
+        if (auto movimiento = (*fila)[1].entero_opt()) {
+            guardadas.movimientos.insert(*movimiento);
         }
     }
     return guardadas;
@@ -229,10 +236,22 @@ ResultadoImportacion importar_movimientos(Id cuenta_id, std::optional<Id> carter
         // The write lock first: references checked here cannot be stored by anyone else
         // before this import commits.
         t.execute("BEGIN IMMEDIATE");
-        auto cartera = _obtener_cartera_id(t.cursor(), cuenta_id, cartera_id);
-        if (!cartera) {
-            t.rollback();
-            return rechazo("La cartera elegida no es valida.");
+        // The import's wallet and each one the rows name, checked once.
+        std::map<std::optional<Id>, Id> carteras;
+        std::vector<std::optional<Id>> pedidas = {cartera_id};
+        for (const MovimientoAImportar& fila : filas) {
+            pedidas.push_back(fila.cartera_id ? fila.cartera_id : cartera_id);
+        }
+        for (const std::optional<Id>& pedida : pedidas) {
+            if (carteras.contains(pedida)) {
+                continue;
+            }
+            auto cartera = _obtener_cartera_id(t.cursor(), cuenta_id, pedida);
+            if (!cartera) {
+                t.rollback();
+                return rechazo("La cartera elegida no es valida.");
+            }
+            carteras.emplace(pedida, *cartera);
         }
         auto guardadas = referencias_guardadas(t.cursor(), cuenta_id).referencias;
         ResultadoImportacion r;
@@ -241,7 +260,8 @@ ResultadoImportacion importar_movimientos(Id cuenta_id, std::optional<Id> carter
         std::size_t hechos = 0;
         for (std::size_t i : orden) {
             const MovimientoPropuesto& p = filas[i].propuesta;
-            if (p.referencia && !guardadas.insert(*p.referencia).second) {
+            auto referencia = referencia_guardada(p);
+            if (referencia && !guardadas.try_emplace(*referencia).second) {
                 ++r.omitidos;
             } else {
                 t.execute(
@@ -250,13 +270,14 @@ ResultadoImportacion importar_movimientos(Id cuenta_id, std::optional<Id> carter
                     "(SELECT id FROM categorias WHERE id = %s AND cuenta_id = %s), %s, %s, %s)",
                     {p.descripcion.empty() ? std::string(DESCRIPCION_SIN_TEXTO) : p.descripcion,
                      montos[i], p.tipo, filas[i].categoria_id, cuenta_id, cuenta_id,
-                     p.fecha + " " + HORA_MOVIMIENTO_IMPORTADO, *cartera});
+                     p.fecha + " " + HORA_MOVIMIENTO_IMPORTADO,
+                     carteras.at(filas[i].cartera_id ? filas[i].cartera_id : cartera_id)});
                 Id movimiento = t.cursor().lastrowid();
-                if (p.referencia) {
+                if (referencia) {
                     t.execute(
                         "INSERT INTO referencias_importadas (cuenta_id, referencia, "
                         "movimiento_id) VALUES (%s, %s, %s)",
-                        {cuenta_id, *p.referencia, movimiento});
+                        {cuenta_id, *referencia, movimiento});
                 }
                 ++r.importados;
             }

@@ -2,9 +2,9 @@
 // Bringing the movements of a bank statement or of invoices into an account: the preview that
 // marks duplicates and suggests categories, and the import that records the chosen rows.
 //
-// File references are kept per account in `referencias_importadas` (reference, id of the
-// movement it created), so a file imported twice adds nothing the second time. An import only
-// adds: no existing movement is ever changed or deleted by it.
+// File references are kept per account in `referencias_importadas` (reference in its stored
+// form, id of the movement it created), so a file imported twice adds nothing the second time. An
+// import only adds: no existing movement is ever changed or deleted by it.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +43,12 @@ struct VistaPrevia {
 std::optional<VistaPrevia> previsualizar_importacion(
     std::int64_t cuenta_id, const std::vector<MovimientoPropuesto>& propuestas);
 
-// A row the user ticked, with the category chosen for it (none for no category).
+// A row the user ticked, with the category chosen for it (none for no category) and, when the
+// file holds several statements, the wallet chosen for its statement (none: the import's).
 struct MovimientoAImportar {
     MovimientoPropuesto propuesta;
     std::optional<std::int64_t> categoria_id;
+    std::optional<std::int64_t> cartera_id = std::nullopt;
 };
 
 struct ResultadoImportacion {
@@ -59,13 +61,14 @@ struct ResultadoImportacion {
 // Called as rows are recorded: rows done, rows in all.
 using ProgresoImportacion = std::function<void(std::size_t, std::size_t)>;
 
-// Records `filas` in the wallet (the account's first wallet when none is given) in one
-// transaction: each amount must pass the amount rule, each kind be "ingreso" or "egreso" and
-// each date a real "YYYY-MM-DD"; the movement is dated that day at HORA_MOVIMIENTO_IMPORTADO
-// and named DESCRIPCION_SIN_TEXTO when its description is empty.
-// A row whose reference the account already has (stored meanwhile, or repeated among `filas`)
-// is left out and counted with `omitidos_previos` in `omitidos`. Any refusal or failure
-// records nothing. A category that is not one of the account's is recorded as none.
+// Records `filas` in the wallet (the account's first wallet when none is given), or each row in
+// its own, in one transaction: each amount must pass the amount rule, each kind be "ingreso" or
+// "egreso" and each date a real "YYYY-MM-DD"; the movement is dated that day at
+// HORA_MOVIMIENTO_IMPORTADO and named DESCRIPCION_SIN_TEXTO when its description is empty. A row
+// whose stored reference (referencia_guardada) the account already has (stored meanwhile, or
+// repeated among `filas`) is left out and counted with `omitidos_previos` in `omitidos`. Any
+// refusal or failure records nothing. A category that is not one of the account's is recorded as
+// none.
 ResultadoImportacion importar_movimientos(std::int64_t cuenta_id,
                                           std::optional<std::int64_t> cartera_id,
                                           const std::vector<MovimientoAImportar>& filas,

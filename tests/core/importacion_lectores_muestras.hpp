@@ -17,7 +17,7 @@ namespace logica {
 
 inline void PrintTo(const MovimientoPropuesto& m, std::ostream* os) {
     *os << "{" << m.fecha << ", \"" << m.descripcion << "\", " << m.cantidad << ", " << m.tipo
-        << ", " << m.referencia.value_or("-") << "}";
+        << ", " << m.referencia.value_or("-") << ", " << m.cuenta_archivo << "}";
 }
 
 }  // namespace logica
@@ -33,8 +33,9 @@ inline std::string leer(std::string_view nombre) {
 
 inline logica::MovimientoPropuesto mov(const char* fecha, const char* descripcion, double cantidad,
                                        const char* tipo,
-                                       std::optional<std::string> referencia = std::nullopt) {
-    return {fecha, descripcion, cantidad, tipo, std::move(referencia)};
+                                       std::optional<std::string> referencia = std::nullopt,
+                                       std::string cuenta = "") {
+    return {fecha, descripcion, cantidad, tipo, std::move(referencia), std::move(cuenta)};
 }
 
 // A refusal: the message says what `fragmento` says, and nothing is proposed.

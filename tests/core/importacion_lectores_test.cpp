@@ -18,23 +18,28 @@ using muestras::mov;
 using Lista = std::vector<logica::MovimientoPropuesto>;
 
 TEST(ImportacionLectores, OfxSgmlEnWindows1252SinEtiquetasDeCierre) {
+    const char* const kCuenta = "0000111122223333";
     auto l = logica::leer_ofx(leer("extracto_ofx1.ofx"));
     ASSERT_TRUE(l.leida()) << l.error;
     EXPECT_EQ(l.movimientos,
-              (Lista{mov("2025-01-03", "Panadería La Espiga", 350.75, "egreso", "F0001"),
-                     mov("2025-01-15", "Nómina quincena", 12500, "ingreso", "F0002"),
-                     mov("2025-01-20", "Farmacia & Salud", 89.90, "egreso", "F0003"),
-                     mov("2025-01-31", "Comisión por manejo de cuenta", 15, "egreso", "F0004")}));
+              (Lista{mov("2025-01-03", "Panadería La Espiga", 350.75, "egreso", "F0001", kCuenta),
+                     mov("2025-01-15", "Nómina quincena", 12500, "ingreso", "F0002", kCuenta),
+                     mov("2025-01-20", "Farmacia & Salud", 89.90, "egreso", "F0003", kCuenta),
+                     mov("2025-01-31", "Comisión por manejo de cuenta", 15, "egreso", "F0004",
+                         kCuenta)}));
 }
 
 TEST(ImportacionLectores, OfxXmlDeTarjetaOmiteLoQueNoMueveDinero) {
+    const char* const kTarjeta = "4000000000000002";
     auto l = logica::leer_ofx(leer("tarjeta_ofx2.qfx"));
     ASSERT_TRUE(l.leida()) << l.error;
     EXPECT_EQ(
         l.movimientos,
-        (Lista{mov("2025-02-04", "Supermercado Núñez", 1234.50, "egreso", "QFX-2025-0001"),
-               mov("2025-02-11", "Supermercado Núñez", 1234.50, "egreso", "QFX-2025-0002"),
-               mov("2025-02-20", "Pago recibido, gracias", 3000, "ingreso", "QFX-2025-0003")}));
+        (Lista{
+            mov("2025-02-04", "Supermercado Núñez", 1234.50, "egreso", "QFX-2025-0001", kTarjeta),
+            mov("2025-02-11", "Supermercado Núñez", 1234.50, "egreso", "QFX-2025-0002", kTarjeta),
+            mov("2025-02-20", "Pago recibido, gracias", 3000, "ingreso", "QFX-2025-0003",
+                kTarjeta)}));
     EXPECT_EQ(l.omitidos, 1u);
 }
 
@@ -67,9 +72,11 @@ TEST(ImportacionLectores, OfxConDosCuentasDistingueSusExtractos) {
         }
         i = siguiente == std::string::npos ? sgml.size() : siguiente;
     }
-    const Lista movimientos = {
-        mov("2025-01-03", "Luz", 10, "egreso", "1"), mov("2025-01-04", "Abono", 20, "ingreso", "2"),
-        mov("2025-01-05", "Cine", 30, "egreso", "1"), mov("2025-01-06", "Cena", 40, "egreso", "2")};
+    // Each movement carries its statement's account.
+    const Lista movimientos = {mov("2025-01-03", "Luz", 10, "egreso", "1", "0001234"),
+                               mov("2025-01-04", "Abono", 20, "ingreso", "2", "0001234"),
+                               mov("2025-01-05", "Cine", 30, "egreso", "1", "4111 **** 1111"),
+                               mov("2025-01-06", "Cena", 40, "egreso", "2", "4111 **** 1111")};
     const std::vector<logica::ExtractoOfx> extractos = {{"0001234", "CHECKING", 0, 2},
                                                         {"4111 **** 1111", "CREDITCARD", 2, 4}};
     for (const std::string& archivo : {sgml, xml}) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -66,6 +67,33 @@ TEST_F(ImportacionRespaldo, IdaYVueltaConservaLasReferenciasYSuMovimiento) {
     ASSERT_TRUE(vista);
     EXPECT_EQ(vista->duplicados_seguros, 2u);
     EXPECT_TRUE(vista->filas.empty());
+}
+
+// References that name the file's account come back whole: the restored account still knows
+// every row of a download that held a checking account and a card numbered alike.
+TEST_F(ImportacionRespaldo, ReferenciasConLaCuentaDelArchivoVuelvenEnteras) {
+    auto origen = nueva_cuenta();
+    auto destino = nueva_cuenta("beto");
+    std::vector<MovimientoPropuesto> archivo;
+    for (const char* cuenta : {"0001234", "4111 **** 1111"}) {
+        for (const char* fitid : {"1", "2"}) {
+            archivo.push_back(
+                {"2024-05-0" + std::string(fitid), "Pago", 10, "egreso", fitid, cuenta});
+        }
+    }
+    std::vector<logica::MovimientoAImportar> filas;
+    for (const auto& p : archivo) {
+        filas.push_back({p, std::nullopt});
+    }
+    ASSERT_EQ(logica::importar_movimientos(origen, std::nullopt, filas).importados, 4u);
+    auto ruta = logica::exportar_backup(origen, base_ / "r.json");
+    ASSERT_TRUE(ruta);
+    std::ifstream leido(*ruta, std::ios::binary);
+    std::string texto{std::istreambuf_iterator<char>(leido), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(logica::_importar_respaldo(destino, texto));
+    auto vista = logica::previsualizar_importacion(destino, archivo);
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(vista->duplicados_seguros, 4u);
 }
 
 TEST_F(ImportacionRespaldo, SinReferenciasElRespaldoNoLlevaElMiembro) {

@@ -18,8 +18,10 @@ using logica::MovimientoPropuesto;
 using prueba::Entorno;
 
 MovimientoPropuesto egreso(std::string fecha, double cantidad, std::string descripcion = "Pago",
-                           std::optional<std::string> referencia = std::nullopt) {
-    return {std::move(fecha), std::move(descripcion), cantidad, "egreso", std::move(referencia)};
+                           std::optional<std::string> referencia = std::nullopt,
+                           std::string cuenta = "") {
+    return {std::move(fecha), std::move(descripcion), cantidad,
+            "egreso",         std::move(referencia),  std::move(cuenta)};
 }
 
 // A statement of `dias` expenses of 10 + day, one per day of March 2024 from `desde`.
@@ -195,6 +197,100 @@ TEST_F(ImportacionRegistro, ReferenciasDistintasNoSonPosiblesDuplicados) {
     EXPECT_TRUE(otra->filas[1].posible_duplicado);
 }
 
+// One download with a checking account and a card that both number their movements "1", "2".
+std::vector<MovimientoPropuesto> dos_cuentas() {
+    return {egreso("2024-04-02", 10, "Luz", "1", "0001234"),
+            egreso("2024-04-03", 20, "Agua", "2", "0001234"),
+            egreso("2024-04-05", 30, "Cine", "1", "4111 **** 1111"),
+            egreso("2024-04-06", 40, "Cena", "2", "4111 **** 1111")};
+}
+
+TEST_F(ImportacionRegistro, ReferenciasUnicasPorCuentaDelArchivo) {
+    auto cuenta = nueva_cuenta();
+    auto tarjeta = logica::crear_cartera(cuenta, "Tarjeta", "credito");
+    ASSERT_TRUE(tarjeta);
+    auto archivo = dos_cuentas();
+    auto vista = logica::previsualizar_importacion(cuenta, archivo);
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(vista->duplicados_seguros, 0u);
+    ASSERT_EQ(vista->filas.size(), 4u);
+    // The checking account into the first wallet, the card into its own: one import.
+    std::vector<MovimientoAImportar> filas;
+    for (std::size_t i = 0; i < archivo.size(); ++i) {
+        filas.push_back({archivo[i], {}, i < 2 ? std::nullopt : tarjeta});
+    }
+    auto r = logica::importar_movimientos(cuenta, std::nullopt, filas);
+    EXPECT_EQ(logica::resumen_importacion(r), "4 movimientos importados, 0 duplicados omitidos");
+    EXPECT_EQ(consultar_uno("SELECT COUNT(*) FROM movimientos WHERE cartera_id = %s", {*tarjeta})
+                  .entero(),
+              2);
+    EXPECT_EQ(consultar_uno("SELECT COUNT(*) FROM referencias_importadas WHERE referencia = %s",
+                            {std::string("4111 **** 1111\x1f"
+                                         "1")})
+                  .entero(),
+              1);
+    // Again: every row of both accounts is known, also to an import without a preview.
+    EXPECT_EQ(logica::resumen_importacion(importar_como_propone(cuenta, archivo)),
+              "0 movimientos importados, 4 duplicados omitidos");
+    EXPECT_EQ(logica::importar_movimientos(cuenta, std::nullopt, filas).omitidos, 4u);
+    // A download of the card alone finds its rows too.
+    std::vector<MovimientoPropuesto> sola(archivo.begin() + 2, archivo.end());
+    EXPECT_EQ(logica::previsualizar_importacion(cuenta, sola)->duplicados_seguros, 2u);
+    EXPECT_EQ(contar(cuenta), 4);
+}
+
+// References stored before accounts were told apart are the bare identifiers.
+TEST_F(ImportacionRegistro, ReferenciasGuardadasSinCuentaSiguenValiendo) {
+    auto cuenta = nueva_cuenta();
+    auto archivo = dos_cuentas();
+    std::vector<MovimientoPropuesto> corriente(archivo.begin(), archivo.begin() + 2);
+    struct Caso {
+        const char* nombre;
+        std::vector<MovimientoPropuesto> archivo;
+        bool borrar_movimientos;
+        std::vector<bool> seguros;  // per row of the file
+    } casos[] = {
+        // The same single-account file again: both rows known, as before.
+        {"misma cuenta", corriente, false, {true, true}},
+        // With the card in the same download, the bare "1" and "2" belong to the rows dated as
+        // the movements they created: the checking account's.
+        {"con la tarjeta", archivo, false, {true, true, false, false}},
+        // Those movements deleted, nothing tells the accounts apart: none is brought back.
+        {"movimientos borrados", archivo, true, {true, true, true, true}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ejecutar("DELETE FROM movimientos");
+        ejecutar("DELETE FROM referencias_importadas");
+        std::vector<MovimientoAImportar> antiguas;
+        for (auto p : corriente) {
+            p.cuenta_archivo.clear();  // as the earlier reader gave them
+            antiguas.push_back({p, {}});
+        }
+        ASSERT_EQ(logica::importar_movimientos(cuenta, std::nullopt, antiguas).importados, 2u);
+        ASSERT_EQ(consultar_uno("SELECT COUNT(*) FROM referencias_importadas WHERE referencia IN "
+                                "('1', '2')")
+                      .entero(),
+                  2);
+        if (caso.borrar_movimientos) {
+            ejecutar("DELETE FROM movimientos");
+        }
+        auto vista = logica::previsualizar_importacion(cuenta, caso.archivo);
+        ASSERT_TRUE(vista);
+        std::vector<bool> seguros(caso.archivo.size(), true);
+        for (const auto& fila : vista->filas) {
+            seguros[fila.indice] = false;
+            EXPECT_TRUE(fila.marcada);
+            EXPECT_FALSE(fila.posible_duplicado);
+        }
+        EXPECT_EQ(seguros, caso.seguros);
+        // What the preview leaves goes in; after it the whole file is known.
+        importar_como_propone(cuenta, caso.archivo);
+        EXPECT_EQ(logica::previsualizar_importacion(cuenta, caso.archivo)->duplicados_seguros,
+                  caso.archivo.size());
+    }
+}
+
 TEST_F(ImportacionRegistro, GuardaFechaDelArchivoCarteraYCategoriaEnOrdenDeFecha) {
     auto cuenta = nueva_cuenta();
     auto otra = nueva_cuenta("beto");
@@ -242,6 +338,10 @@ TEST_F(ImportacionRegistro, CadaRechazoDejaLaCuentaIgual) {
     } casos[] = {
         {"cartera ajena", cartera_principal(otra), {valida}, "La cartera elegida no es valida."},
         {"cartera inexistente", 9999, {valida}, "La cartera elegida no es valida."},
+        {"cartera ajena de una fila",
+         {},
+         {valida, {egreso("2024-03-02", 1), {}, cartera_principal(otra)}},
+         "La cartera elegida no es valida."},
         {"cantidad cero", {}, con(egreso("2024-03-02", 0)), "no tiene una cantidad valida."},
         {"cantidad negativa", {}, con(egreso("2024-03-02", -3)), "no tiene una cantidad valida."},
         {"cantidad NaN", {}, con(egreso("2024-03-02", nan)), "no tiene una cantidad valida."},

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/estado.hpp"
+#include "logica/carteras.hpp"
 #include "logica/importacion_lectores.hpp"
 #include "logica/importacion_registro.hpp"
 #include "logica/movimientos.hpp"
@@ -25,6 +26,18 @@ const char* const kOfx =
     "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250120<TRNAMT>-99.90<FITID>F3<NAME>[exit 1] $x {\n"
     "</STMTTRN>\n"
     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+
+// One download with a checking account and a card, both numbering their movements "1", "2".
+const char* const kOfxDosCuentas =
+    "OFXHEADER:100\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>MXN\n"
+    "<BANKACCTFROM><BANKID>002<ACCTID>0001234<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>\n"
+    "<STMTTRN><DTPOSTED>20250103<TRNAMT>-10<FITID>1<NAME>Luz</STMTTRN>\n"
+    "<STMTTRN><DTPOSTED>20250104<TRNAMT>20<FITID>2<NAME>Abono</STMTTRN>\n"
+    "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1><CREDITCARDMSGSRSV1><CCSTMTTRNRS>\n"
+    "<CCSTMTRS><CCACCTFROM><ACCTID>4111 **** 1111</CCACCTFROM><BANKTRANLIST>\n"
+    "<STMTTRN><DTPOSTED>20250105<TRNAMT>-30<FITID>1<NAME>Cine</STMTTRN>\n"
+    "<STMTTRN><DTPOSTED>20250106<TRNAMT>-40<FITID>2<NAME>Cena</STMTTRN>\n"
+    "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
 
 std::string cfdi(const std::string& uuid, const std::string& emisor, const std::string& total) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -65,6 +78,34 @@ class ImportarExtracto : public Libro {
         }
         return "";
     }
+    // The wallet selector of each statement, in their order.
+    std::vector<tk::Widget> carteras_extractos() {
+        std::vector<tk::Widget> listas;
+        for (const auto& lista : de_clase("TCombobox")) {
+            if (lista.cget("-values").find("No importar") != std::string::npos) {
+                listas.push_back(lista);
+            }
+        }
+        return listas;
+    }
+    void elegir_cartera(const tk::Widget& lista, const std::string& opcion) {
+        auto opciones = tk::Obj(lista.cget("-values")).elementos();
+        for (std::size_t i = 0; i < opciones.size(); ++i) {
+            if (opciones[i].texto().starts_with(opcion)) {
+                lista.llamar({"current", static_cast<std::int64_t>(i)});
+                despachar(lista, "<<ComboboxSelected>>");
+                procesar();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no hay opcion " << opcion;
+    }
+    std::int64_t en_cartera(const std::string& nombre) {
+        return contar(
+            "SELECT COUNT(*) FROM movimientos m JOIN carteras c ON c.id = m.cartera_id "
+            "WHERE c.nombre = %s",
+            {nombre});
+    }
     void elegir_filas(const std::vector<int>& filas) {
         std::vector<tk::Obj> ids;
         for (int f : filas) {
@@ -86,6 +127,9 @@ TEST_F(ImportarExtracto, ElHistorialLaAbreYElMismoArchivoDosVecesNoImportaNada) 
               (std::vector<std::string>{"Panaderia", "Nomina", "[exit 1] $x {"}));
     EXPECT_EQ(celdas("marca"), (std::vector<std::string>{"☑", "☑", "☑"}));
     EXPECT_EQ(celdas("tipo"), (std::vector<std::string>{"egreso", "ingreso", "egreso"}));
+    // One statement: one wallet for all of it, and no column telling statements apart.
+    EXPECT_FALSE(muestra("Extractos del archivo"));
+    EXPECT_EQ(tabla().cget("-displaycolumns").find("extracto"), std::string::npos);
     pulsar_en("Importar");
     procesar();
     EXPECT_EQ(alerta(), "3 movimientos importados, 0 duplicados omitidos");
@@ -212,6 +256,68 @@ TEST_F(ImportarExtracto, EspacioEnLaTablaMarcaYDesmarca) {
     pulsar_en("Importar");
     procesar();
     EXPECT_EQ(alerta(), "1 movimientos importados, 0 duplicados omitidos");
+}
+
+// Each statement of the file is shown with the wallet it goes into, and may be left out; the
+// references of one account never hide the other's rows.
+TEST_F(ImportarExtracto, ArchivoConDosCuentasLlevaCadaExtractoASuCartera) {
+    ASSERT_TRUE(logica::crear_cartera(cuenta_, "Tarjeta", "credito"));
+    abrir();
+    auto ofx = archivo("descarga.ofx", kOfxDosCuentas);
+    elegir({ofx});
+    EXPECT_TRUE(muestra("Extractos del archivo"));
+    EXPECT_TRUE(muestra("1. Cuenta 0001234 · cheques"));
+    EXPECT_TRUE(muestra("2. Cuenta 4111 **** 1111 · tarjeta de crédito"));
+    EXPECT_TRUE(muestra("2 movimientos · 2 marcados · 0 ya importados"));
+    EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Luz", "Abono", "Cine", "Cena"}));
+    EXPECT_EQ(celdas("extracto"), (std::vector<std::string>{"1", "1", "2", "2"}));
+    EXPECT_NE(tabla().cget("-displaycolumns").find("extracto"), std::string::npos);
+    // Every row has a statement: the wallet selector above them has nothing to take.
+    tk::Widget general = primero("TCombobox");
+    EXPECT_EQ(
+        tk().llamar({"winfo", "manager", tk().llamar({"winfo", "parent", general.ruta()})}).texto(),
+        "");
+    auto listas = carteras_extractos();
+    ASSERT_EQ(listas.size(), 2u);
+    // The card goes into the credit wallet, the checking account into the first one.
+    EXPECT_TRUE(listas[0].llamar({"get"}).texto().starts_with("Efectivo"));
+    EXPECT_TRUE(listas[1].llamar({"get"}).texto().starts_with("Tarjeta"));
+
+    // The card left out this time: its rows leave the preview.
+    elegir_cartera(listas[1], "No importar");
+    EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Luz", "Abono"}));
+    EXPECT_TRUE(muestra("2 movimientos · no se importará"));
+    pulsar_en("Importar");
+    EXPECT_EQ(alerta(), "2 movimientos importados, 0 duplicados omitidos");
+    EXPECT_EQ(en_cartera("Efectivo"), 2);
+
+    // The same download again: the checking account's rows are known, the card's are not,
+    // although they carry the same "1" and "2".
+    elegir({ofx});
+    EXPECT_EQ(celdas("descripcion"), (std::vector<std::string>{"Cine", "Cena"}));
+    EXPECT_TRUE(muestra("2 movimientos · 0 marcados · 2 ya importados"));
+    EXPECT_TRUE(muestra("2 movimientos · 2 marcados · 0 ya importados"));
+    pulsar_en("Importar");
+    EXPECT_EQ(alerta(), "2 movimientos importados, 2 duplicados omitidos");
+    EXPECT_EQ(en_cartera("Tarjeta"), 2);
+    EXPECT_EQ(contar("SELECT SUM(cantidad) FROM movimientos WHERE cartera_id = (SELECT id FROM "
+                     "carteras WHERE nombre = 'Tarjeta')"),
+              70);
+
+    // And once more: nothing of either account is new.
+    elegir({ofx});
+    EXPECT_TRUE(celdas("fecha").empty());
+    EXPECT_TRUE(
+        muestra("0 filas, 0 marcadas para importar · 0 posibles duplicados · 4 ya "
+                "importados o repetidos (se omitirán)"));
+    pulsar_en("Importar");
+    EXPECT_EQ(alerta(), "0 movimientos importados, 4 duplicados omitidos");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos"), 4);
+    // After an import the screen is back to its single wallet selector.
+    EXPECT_TRUE(carteras_extractos().empty());
+    EXPECT_NE(
+        tk().llamar({"winfo", "manager", tk().llamar({"winfo", "parent", general.ruta()})}).texto(),
+        "");
 }
 
 }  // namespace
