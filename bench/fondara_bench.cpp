@@ -381,10 +381,12 @@ void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
         [=] { return logica::leer_pagos_recurrentes_pendientes(cuenta); },
         kPagos + "AND p.siguiente_fecha <= ? ORDER BY p.siguiente_fecha, lower(p.nombre), p.id",
         {cuenta, "2026-12-15"});
+    // The same bounds as the program: every text that can read as today, tested by date().
+    const auto hoy = logica::rango_de_dias(dia("2026-12-15"), dia("2026-12-15"));
     pares.registrar("contar_egresos_hoy", [=] { return logica::contar_egresos_hoy(cuenta); },
                     "SELECT COUNT(*) FROM movimientos WHERE cuenta_id = ? AND tipo = 'egreso' "
-                    "AND fecha >= '2026-12-15' AND fecha < '2026-12-16'",
-                    {cuenta});
+                    "AND fecha >= ? AND fecha < ? AND date(fecha) = '2026-12-15'",
+                    {cuenta, hoy.desde, hoy.hasta});
     pares.registrar(
         "leer_metas_ahorro", [=] { return logica::leer_metas_ahorro(cuenta); },
         "SELECT m.id, m.nombre, m.objetivo, m.fecha_objetivo, m.creada, "

@@ -134,6 +134,9 @@ struct Enlace {
     // Made by conectar(): another call of the thread may take it up after close().
     bool reutilizable = false;
     std::filesystem::path ruta;
+    // Changes this connection had made when it was taken up: one that changed nothing since
+    // leaves the file as it found it.
+    std::int64_t cambios_al_tomar = -1;
 
     Enlace() = default;
     Enlace(const Enlace&) = delete;
@@ -154,26 +157,14 @@ namespace {
 
 // What tells one file at a path from another that took its place: SQLite's own check that the
 // open file is still the one at the path (it stats the path on Linux; Windows lets no one rename
-// or delete an open database), and the size and modification time, which change when anything
-// but SQLite rewrites the file in place.
-struct Huella {
-    std::uintmax_t tamano = 0;
-    std::filesystem::file_time_type modificado;
-    bool operator==(const Huella&) const = default;
-};
+// or delete an open database), and the modification time, which changes too when anything
+// but SQLite rewrites the file in place (any write moves the modification time).
+using Huella = std::filesystem::file_time_type;
 
 std::optional<Huella> huella(const std::filesystem::path& ruta) {
     std::error_code error;
-    Huella h;
-    h.tamano = std::filesystem::file_size(ruta, error);
-    if (error) {
-        return std::nullopt;
-    }
-    h.modificado = std::filesystem::last_write_time(ruta, error);
-    if (error) {
-        return std::nullopt;
-    }
-    return h;
+    Huella h = std::filesystem::last_write_time(ruta, error);
+    return error ? std::nullopt : std::optional(h);
 }
 
 bool movido(sqlite3* db) {
@@ -195,15 +186,21 @@ struct Guardada {
         if (tomado->ruta != ruta || movido(tomado->db) || huella(ruta) != vista) {
             return nullptr;  // closed on the way out
         }
+        tomado->cambios_al_tomar = sqlite3_total_changes64(tomado->db);
         return tomado;
     }
 
     void guardar(std::unique_ptr<Enlace> nuevo) {
-        auto h = huella(nuevo->ruta);
-        if (enlace || !h) {
-            return;  // one is kept already, or the file is gone: this one closes
+        if (enlace) {
+            return;  // one is kept already: this one closes
         }
-        vista = *h;
+        if (nuevo->cambios_al_tomar != sqlite3_total_changes64(nuevo->db)) {
+            auto h = huella(nuevo->ruta);
+            if (!h) {
+                return;  // the file is gone
+            }
+            vista = *h;
+        }
         enlace = std::move(nuevo);
     }
 };
@@ -314,6 +311,7 @@ void ConexionSQLite::close() {
     enlace_->preparadas.clear();
     sigue->reutilizable = true;
     sigue->ruta = std::move(enlace_->ruta);
+    sigue->cambios_al_tomar = enlace_->cambios_al_tomar;
     guardada.guardar(std::move(sigue));
 }
 
