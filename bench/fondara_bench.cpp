@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "conexion/ini.hpp"
+#include "conexion/rutas.hpp"
 #include "importacion_bench.hpp"
 #include "instalacion.hpp"
 #include "logica/carteras.hpp"
+#include "logica/esquema.hpp"
 #include "logica/estadisticas.hpp"
 #include "logica/fechas.hpp"
 #include "logica/importacion_lectores.hpp"
@@ -73,14 +75,35 @@ struct Pares {
     }
 };
 
-// The usual console output, then the table of program time, floor time and ratio.
+// What a case is held to: most reads to twice their floor, the documents to the multiples of
+// theirs, and the cases without a floor to a time of their own.
+std::string meta_de(std::string_view nombre, bool con_suelo) {
+    static const std::map<std::string_view, std::string_view> metas = {
+        {"exportar_backup", "razon <= 1.5"},
+        {"importar_backup", "razon <= 1.5"},
+        {"exportar_reporte_pdf", "razon <= 2.5"},
+        {"exportar_reporte_excel", "razon <= 2"},
+        {"comprobar_tablas", "razon ~ 1 (suelo: la misma base sin movimientos)"},
+        {"conectar_reutilizada", "<= 0.010 ms"},
+        {"leer_config_10000_claves", "< 20 ms"},
+    };
+    if (auto it = metas.find(nombre); it != metas.end()) {
+        return std::string(it->second);
+    }
+    return con_suelo ? "razon <= 2" : "-";
+}
+
+// The usual console output, then the table of each case beside its floor: wall time and this
+// process's processor time of both, their ratios, and the goal the ratio is held to. On a busy
+// machine the processor times still tell what the program itself costs.
 class Tabla : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             std::string nombre = run.benchmark_name();
-            tiempos_[nombre] = run.GetAdjustedRealTime();  // in the benchmark's unit, µs
+            // In the benchmark's unit, µs.
+            tiempos_[nombre] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             if (!nombre.ends_with(kSufijoSuelo)) {
                 orden_.push_back(nombre);
             }
@@ -89,21 +112,31 @@ class Tabla : public benchmark::ConsoleReporter {
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf(
-            "\n| operacion | programa (ms) | suelo SQL (ms) | razon |\n|---|---:|---:|---:|\n");
+            "\n| operacion | programa (ms) | CPU (ms) | suelo (ms) | suelo CPU (ms) | razon | "
+            "razon CPU | meta |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
         for (const auto& nombre : orden_) {
-            double programa = tiempos_[nombre] / 1000.0;
-            if (!tiempos_.contains(nombre + kSufijoSuelo)) {  // a case without a SQL floor
-                std::printf("| %s | %.3f | - | - |\n", nombre.c_str(), programa);
+            auto [pared, cpu] = tiempos_[nombre];
+            auto suelo = tiempos_.find(nombre + kSufijoSuelo);
+            std::string meta = meta_de(nombre, suelo != tiempos_.end());
+            if (suelo == tiempos_.end()) {  // a case without a floor
+                std::printf("| %s | %.3f | %.3f | - | - | - | - | %s |\n", nombre.c_str(),
+                            pared / 1000.0, cpu / 1000.0, meta.c_str());
                 continue;
             }
-            double suelo = tiempos_[nombre + kSufijoSuelo] / 1000.0;
-            std::printf("| %s | %.3f | %.3f | %.2f |\n", nombre.c_str(), programa, suelo,
-                        suelo > 0 ? programa / suelo : 0.0);
+            auto [suelo_pared, suelo_cpu] = suelo->second;
+            std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.2f | %.2f | %s |\n", nombre.c_str(),
+                        pared / 1000.0, cpu / 1000.0, suelo_pared / 1000.0, suelo_cpu / 1000.0,
+                        suelo_pared > 0 ? pared / suelo_pared : 0.0,
+                        suelo_cpu > 0 ? cpu / suelo_cpu : 0.0, meta.c_str());
         }
     }
 
   private:
-    std::map<std::string, double> tiempos_;
+    struct Tiempos {
+        double pared;
+        double cpu;
+    };
+    std::map<std::string, Tiempos> tiempos_;
     std::vector<std::string> orden_;
 };
 
@@ -194,6 +227,27 @@ void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
         {cuenta});
 }
 
+// The schema check the program runs at every start, over the large installation and, as its
+// floor, over a database with the same tables and no rows: it should not grow with the data.
+void registrar_esquema(Pares& pares, const bench::Instalacion& inst) {
+    const auto vacia = inst.base / "vacia";
+    std::filesystem::create_directories(vacia);
+    pares.registrar_con_suelo(
+        "comprobar_tablas",
+        [] {
+            logica::comprobar_tablas();
+            return true;
+        },
+        [base = inst.base, vacia](benchmark::State& estado) {
+            conexion::fijar_ruta_base(vacia);
+            logica::comprobar_tablas();  // creates the tables, untimed
+            for (auto _ : estado) {
+                logica::comprobar_tablas();
+            }
+            conexion::fijar_ruta_base(base);
+        });
+}
+
 // Reading a statement of 10,000 movements, as the import screen does before its preview
 // (goal: well under 300 ms, which the preview shares). Pure parsing: no SQL floor.
 void registrar_lectores() {
@@ -256,6 +310,14 @@ void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
             return t.execute("SELECT 1 FROM cuenta WHERE id = 0").fetchone().has_value();
         },
         "SELECT 1 FROM cuenta WHERE id = 0", {});
+    // conectar alone, taking back the connection the thread's last call left open and giving it
+    // back: the file's identity checked both ways.
+    benchmark::RegisterBenchmark("conectar_reutilizada", [](benchmark::State& estado) {
+        for (auto _ : estado) {
+            auto con = conexion::conectar();
+            benchmark::DoNotOptimize(con.get());
+        }
+    })->Unit(benchmark::kMicrosecond);
 
     // Ledger: balances, wallets, history pages and search.
     pares.registrar(
@@ -319,10 +381,12 @@ void registrar_todo(Pares& pares, const bench::Instalacion& inst) {
         [=] { return logica::leer_pagos_recurrentes_pendientes(cuenta); },
         kPagos + "AND p.siguiente_fecha <= ? ORDER BY p.siguiente_fecha, lower(p.nombre), p.id",
         {cuenta, "2026-12-15"});
+    // The same bounds as the program: every text that can read as today, tested by date().
+    const auto hoy = logica::rango_de_dias(dia("2026-12-15"), dia("2026-12-15"));
     pares.registrar("contar_egresos_hoy", [=] { return logica::contar_egresos_hoy(cuenta); },
                     "SELECT COUNT(*) FROM movimientos WHERE cuenta_id = ? AND tipo = 'egreso' "
-                    "AND fecha >= '2026-12-15' AND fecha < '2026-12-16'",
-                    {cuenta});
+                    "AND fecha >= ? AND fecha < ? AND date(fecha) = '2026-12-15'",
+                    {cuenta, hoy.desde, hoy.hasta});
     pares.registrar(
         "leer_metas_ahorro", [=] { return logica::leer_metas_ahorro(cuenta); },
         "SELECT m.id, m.nombre, m.objetivo, m.fecha_objetivo, m.creada, "
@@ -424,6 +488,7 @@ int main(int argc, char** argv) {
         Pares pares{conexion->nativo(), {}};
         registrar_todo(pares, instalacion);
         registrar_config_grande(instalacion);
+        registrar_esquema(pares, instalacion);
         registrar_documentos(pares, instalacion);
         registrar_lectores();
         bench::registrar_importacion(instalacion);

@@ -2,17 +2,18 @@
 // the current $DISPLAY, signed in to an account of 100,000 movements, and every screen of the
 // navigation table timed from the call that opens it until Tk is idle with everything drawn.
 //
-//   fondara_bench_pantallas [--cpu] [builds per screen, 9 by default]
+//   fondara_bench_pantallas [builds per screen, 9 by default] [screen...]
 //
-// Prints one line per screen: its builder's name and the median of its builds in milliseconds.
-// Screens whose builder does not exist yet are left out. With --cpu the time counted is this
-// process's processor time instead of the time on the wall clock: on a machine busy with other
-// work it shows what the screen itself costs, though not the X server's share of drawing it.
+// Prints a table with one row per screen: its builder's name, the median of its builds on the
+// wall clock, the median of this process's processor time over the same builds, and the goal.
+// Screens whose builder does not exist yet are left out; naming screens (as a profiler
+// wants) times only those. On a machine busy with other work the
+// processor time still shows what the screen itself costs, though not the X server's share of
+// drawing it.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -32,6 +33,8 @@ namespace {
 
 constexpr const char* kContrasena = "banco-de-pruebas";
 constexpr int kBuildsPorDefecto = 9;
+// Every screen is held to this, on the wall clock of a quiet machine.
+constexpr double kMetaMs = 50.0;
 
 struct Pantalla {
     std::string nombre;
@@ -95,35 +98,41 @@ double mediana(std::vector<double> valores) {
 }
 
 // Milliseconds on the wall clock, or of this process's processor time.
-double ahora_ms(bool cpu) {
+double ahora_ms(clockid_t reloj) {
     timespec t{};
-    clock_gettime(cpu ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+    clock_gettime(reloj, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double medir(const Pantalla& pantalla, int builds, bool cpu, tk::Interprete& tk) {
+struct Medida {
+    double pared;
+    double cpu;
+};
+
+Medida medir(const Pantalla& pantalla, int builds, tk::Interprete& tk) {
     // The first build fills the caches (fonts, the database's pages) that every later visit
     // finds warm.
     pantalla.abrir();
     hasta_quedar_libre(tk);
-    std::vector<double> tiempos;
+    std::vector<double> pared;
+    std::vector<double> cpu;
     for (int i = 0; i < builds; ++i) {
-        double inicio = ahora_ms(cpu);
+        double inicio_pared = ahora_ms(CLOCK_MONOTONIC);
+        double inicio_cpu = ahora_ms(CLOCK_PROCESS_CPUTIME_ID);
         pantalla.abrir();
         hasta_quedar_libre(tk);
-        tiempos.push_back(ahora_ms(cpu) - inicio);
+        cpu.push_back(ahora_ms(CLOCK_PROCESS_CPUTIME_ID) - inicio_cpu);
+        pared.push_back(ahora_ms(CLOCK_MONOTONIC) - inicio_pared);
     }
-    return mediana(std::move(tiempos));
+    return {mediana(std::move(pared)), mediana(std::move(cpu))};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool cpu = argc > 1 && std::strcmp(argv[1], "--cpu") == 0;
-    int primero = cpu ? 2 : 1;
-    int builds = argc > primero ? std::atoi(argv[primero]) : kBuildsPorDefecto;
+    int builds = argc > 1 ? std::atoi(argv[1]) : kBuildsPorDefecto;
     if (builds < 1) {
-        std::fprintf(stderr, "uso: %s [--cpu] [builds por pantalla, 1 o mas]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [builds por pantalla, 1 o mas] [pantalla...]\n", argv[0]);
         return 2;
     }
     std::fprintf(stderr, "Generando la instalacion grande...\n");
@@ -132,8 +141,16 @@ int main(int argc, char** argv) {
     try {
         abrir_ventana(instalacion);
         tk::Interprete& tk = *app::app().tk;
+        std::printf("| pantalla | pared (ms) | CPU (ms) | meta (ms) |\n|---|---:|---:|---:|\n");
+        std::vector<std::string> elegidas(argv + std::min(argc, 2), argv + argc);
         for (const Pantalla& pantalla : pantallas()) {
-            std::printf("%s %.1f\n", pantalla.nombre.c_str(), medir(pantalla, builds, cpu, tk));
+            if (!elegidas.empty() &&
+                std::find(elegidas.begin(), elegidas.end(), pantalla.nombre) == elegidas.end()) {
+                continue;
+            }
+            Medida m = medir(pantalla, builds, tk);
+            std::printf("| %s | %.1f | %.1f | %.0f |\n", pantalla.nombre.c_str(), m.pared, m.cpu,
+                        kMetaMs);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

@@ -3,8 +3,10 @@
 //   medir_arranque PROGRAM [ARGS...]
 //
 // Starts PROGRAM, waits for the first top-level window of class "fondara" to be mapped on the
-// display and prints the milliseconds elapsed and the program's process id ("ms pid"). The
-// program is left running, so that a script can go on using it and end it.
+// display and prints the milliseconds elapsed, the program's process id and the processor time
+// the program had used by then, all its threads together ("ms pid cpu_ms"): on a busy machine
+// the last still tells what the start itself costs. The program is left running, so that a
+// script can go on using it and end it.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,7 +14,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 #include "single_instance/linux/x11.hpp"
 
@@ -28,6 +33,22 @@ bool es_fondara(Display* pantalla, Window ventana) {
     MemoriaX<char> nombre(clase.res_name);
     MemoriaX<char> tipo(clase.res_class);
     return nombre && std::strcmp(nombre.get(), "fondara") == 0;
+}
+
+// Milliseconds of processor time the process has run, every thread summed (the first field of
+// each thread's schedstat, in nanoseconds).
+double cpu_ms(pid_t pid) {
+    double total = 0;
+    std::error_code error;
+    for (const auto& hilo :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream estadistica(hilo.path() / "schedstat");
+        double ns = 0;
+        if (estadistica >> ns) {
+            total += ns / 1e6;
+        }
+    }
+    return total;
 }
 
 }  // namespace
@@ -59,6 +80,6 @@ int main(int argc, char** argv) {
         }
     }
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio);
-    std::cout << ms.count() << " " << hijo << std::endl;
+    std::cout << ms.count() << " " << hijo << " " << cpu_ms(hijo) << std::endl;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/recordatorios.hpp"
 #include "app/shell.hpp"
 #include "conexion/rutas.hpp"
+#include "conexion/sqlite.hpp"
 #include "estilos/estilos.hpp"
 #include "inicio_windows/autostart.hpp"
 #include "inicio_windows/preferencias.hpp"
@@ -171,6 +172,10 @@ void inicializar_aplicacion() {
 
 void revisar_activacion_existente() {
     Estado& e = app();
+    // Calls made within one burst of work share a connection; between bursts nobody holds
+    // datos.db open, so another program may replace it (Windows refuses to rename over a file
+    // that is open).
+    conexion::soltar_conexion_guardada();
     if (e._instancia && e._instancia->poll_activation()) {
         mostrar_ventana_desde_bandeja();
     }

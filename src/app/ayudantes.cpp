@@ -249,9 +249,7 @@ tk::Widget _crear_tabla(const tk::Widget& parent,
 void _insertar_filas_tabla(const tk::Widget& tabla, const std::vector<logica::Movimiento>& datos) {
     std::map<std::int64_t, std::string> carteras;
     if (app().cuenta_id_actual) {
-        for (const logica::CarteraConSaldo& c : logica::leer_carteras(*app().cuenta_id_actual)) {
-            carteras[c.id] = c.nombre;
-        }
+        carteras = logica::leer_nombres_carteras(*app().cuenta_id_actual);
     }
     for (const logica::Movimiento& m : datos) {
         FilaMovimiento fila = fila_movimiento(m, carteras);

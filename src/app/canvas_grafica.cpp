@@ -108,8 +108,26 @@ int CanvasGrafica::veces_dibujada() const {
     return estado->veces;
 }
 
+namespace {
+
+// Tk's photo images share one table of colours per colormap, made with a round trip to the X
+// server for each colour and dropped once no image of the colormap is shown. A rebuilt screen
+// drops its charts' images before it makes new ones, so one image that never goes, in a label
+// that is never placed, keeps the table for every chart.
+void conservar_tabla_de_colores(tk::Interprete& tk) {
+    constexpr const char* kEtiqueta = ".tabla_de_colores";
+    if (tk.llamar({"winfo", "exists", kEtiqueta}).texto() == "1") {
+        return;
+    }
+    tk::Obj imagen = tk.llamar({"image", "create", "photo", "-width", 1, "-height", 1});
+    tk.llamar({"label", kEtiqueta, "-image", imagen});
+}
+
+}  // namespace
+
 CanvasGrafica _crear_canvas_grafica(const tk::Widget& parent) {
     using estilos::COLORES;
+    conservar_tabla_de_colores(parent.tk());
     auto figura =
         std::make_shared<graficas::Figura>(7.0, 4.2, 100.0, graficas::color(COLORES.bg_card));
     tk::Widget canvas = tk::crear(parent, "canvas",

@@ -86,8 +86,8 @@ void grafica_totales_por_mes(graficas::Figura& figura,
     graficas::Barras ingresos{{}, {}, 0.38, color(COLORES.exito), "Ingresos"};
     graficas::Barras egresos{{}, {}, 0.38, color(COLORES.peligro), "Egresos"};
     bool hay_datos = false;
-    for (int i = 0; i < 6; ++i) {
-        std::chrono::year_month_day mes = _desplazar_mes(ultimo, i - 5);
+    for (int i = 0; i < MESES_GRAFICA; ++i) {
+        std::chrono::year_month_day mes = _desplazar_mes(ultimo, i - (MESES_GRAFICA - 1));
         auto it = por_mes.find(_mes_iso(mes));
         auto [ingreso, egreso] = it == por_mes.end() ? std::pair{0.0, 0.0} : it->second;
         hay_datos = hay_datos || ingreso != 0.0 || egreso != 0.0;

@@ -13,6 +13,9 @@ namespace app {
 // Slices a pie shows by name; the rest share one more slice "Otros".
 inline constexpr std::size_t PORCIONES_CON_NOMBRE = 6;
 
+// How many months the income and expense bars show.
+inline constexpr int MESES_GRAFICA = 6;
+
 // Income and expense bars of the six months ending with `ultimo`, or "No hay movimientos
 // registrados" when all of them are zero.
 void grafica_totales_por_mes(graficas::Figura& figura,

@@ -266,10 +266,15 @@ std::string _variacion_texto(double actual, double anterior) {
 
 void mostrar_totales_por_mes(const CanvasGrafica& grafica) {
     std::vector<logica::TotalesMes> totales;
+    std::chrono::year_month_day ultimo = app().mes_vista;
     if (app().cuenta_id_actual) {
-        totales = logica::obtener_totales_por_mes(*app().cuenta_id_actual);
+        // The chart shows the six months ending with the one in view: only those are read.
+        std::chrono::year_month_day primero = _desplazar_mes(ultimo, 1 - MESES_GRAFICA);
+        totales = logica::obtener_totales_por_mes(*app().cuenta_id_actual,
+                                                  primero.year() / primero.month(),
+                                                  ultimo.year() / ultimo.month());
     }
-    grafica_totales_por_mes(*grafica.figura, totales, app().mes_vista);
+    grafica_totales_por_mes(*grafica.figura, totales, ultimo);
     grafica.dibujar();
 }
 

@@ -1,5 +1,6 @@
 #include "conexion/rutas.hpp"
 
+#include "conexion/sqlite.hpp"
 #include "plataforma/archivos.hpp"
 
 namespace conexion {
@@ -34,6 +35,8 @@ std::filesystem::path RUTA_BASE_DATOS() {
 }
 
 void fijar_ruta_base(std::optional<std::filesystem::path> ruta) {
+    // The connection kept for the next call is of the old folder's file.
+    soltar_conexion_guardada();
     ruta_fijada() = std::move(ruta);
 }
 

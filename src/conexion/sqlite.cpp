@@ -47,6 +47,25 @@ bool modifica_datos(const std::string& palabra) {
            palabra == "REPLACE";
 }
 
+// Whether a statement changes a setting that would outlive the call on its connection: a pragma
+// given a value, a database attached, a temporary table or view.
+bool cambia_ajustes(const std::string& palabra, std::string_view sql) {
+    if (palabra == "PRAGMA") {
+        return sql.find('=') != std::string_view::npos;
+    }
+    if (palabra == "ATTACH" || palabra == "DETACH") {
+        return true;
+    }
+    if (palabra == "CREATE") {
+        std::string mayusculas(sql.substr(0, 64));
+        for (char& c : mayusculas) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return mayusculas.find("TEMP") != std::string::npos;
+    }
+    return false;
+}
+
 std::string numero_corto(double v) {
     char buffer[64];
     auto [fin, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -100,37 +119,137 @@ std::optional<std::string> Valor::texto_opt() const {
     return nulo() ? std::nullopt : std::optional(texto());
 }
 
+// ---- Enlace ----
+
+// How many statements a connection keeps prepared at most.
+constexpr std::size_t kMaximoComunes = 256;
+
+struct Enlace {
+    sqlite3* db = nullptr;
+    // The statements run on this connection, by text.
+    CursorSQLite::Preparadas preparadas;
+    // A call changed a setting of this connection (a pragma, an attached or temporary
+    // database): it serves no later call.
+    bool configurada = false;
+    // Made by conectar(): another call of the thread may take it up after close().
+    bool reutilizable = false;
+    std::filesystem::path ruta;
+    // Changes this connection had made when it was taken up: one that changed nothing since
+    // leaves the file as it found it.
+    std::int64_t cambios_al_tomar = -1;
+
+    Enlace() = default;
+    Enlace(const Enlace&) = delete;
+    Enlace& operator=(const Enlace&) = delete;
+    ~Enlace() { cerrar(); }
+
+    // Finalises the kept statements and closes; v2 defers the close until the statements a
+    // cursor still holds are finalised too.
+    void cerrar() {
+        preparadas.clear();
+        if (db != nullptr) {
+            sqlite3_close_v2(std::exchange(db, nullptr));
+        }
+    }
+};
+
+namespace {
+
+// What tells one file at a path from another that took its place: SQLite's own check that the
+// open file is still the one at the path (it stats the path on Linux; Windows lets no one rename
+// or delete an open database), and the modification time, which changes too when anything
+// but SQLite rewrites the file in place (any write moves the modification time).
+using Huella = std::filesystem::file_time_type;
+
+std::optional<Huella> huella(const std::filesystem::path& ruta) {
+    std::error_code error;
+    Huella h = std::filesystem::last_write_time(ruta, error);
+    return error ? std::nullopt : std::optional(h);
+}
+
+bool movido(sqlite3* db) {
+    int movido = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &movido) == SQLITE_OK &&
+           movido != 0;
+}
+
+// The connection a call of this thread closed last, waiting for the next call.
+struct Guardada {
+    std::unique_ptr<Enlace> enlace;
+    Huella vista;  // of the file when the connection was kept
+
+    std::unique_ptr<Enlace> tomar(const std::filesystem::path& ruta) {
+        if (!enlace) {
+            return nullptr;
+        }
+        std::unique_ptr<Enlace> tomado = std::move(enlace);
+        if (tomado->ruta != ruta || movido(tomado->db) || huella(ruta) != vista) {
+            return nullptr;  // closed on the way out
+        }
+        tomado->cambios_al_tomar = sqlite3_total_changes64(tomado->db);
+        return tomado;
+    }
+
+    void guardar(std::unique_ptr<Enlace> nuevo) {
+        if (enlace) {
+            return;  // one is kept already: this one closes
+        }
+        if (nuevo->cambios_al_tomar != sqlite3_total_changes64(nuevo->db)) {
+            auto h = huella(nuevo->ruta);
+            if (!h) {
+                return;  // the file is gone
+            }
+            vista = *h;
+        }
+        enlace = std::move(nuevo);
+    }
+};
+
+thread_local Guardada guardada;
+
+}  // namespace
+
 // ---- ConexionSQLite ----
 
-ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta) {
-    int codigo = sqlite3_open_v2(plataforma::texto_ruta(ruta).c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta)
+    : enlace_(std::make_shared<Enlace>()) {
+    sqlite3*& db = enlace_->db;
+    // A connection serves one thread at a time (the one that made it, or the thread whose next
+    // call takes it up), so SQLite need not lock it on every call.
+    int codigo =
+        sqlite3_open_v2(plataforma::texto_ruta(ruta).c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (codigo != SQLITE_OK) {
-        Error error(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(codigo), codigo);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        Error error(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(codigo), codigo);
+        enlace_->cerrar();
         throw error;
     }
-    sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, kEsperaBloqueoMs);
-    try {
-        ejecutar_simple("PRAGMA foreign_keys = ON");
-    } catch (...) {
-        close();
-        throw;
-    }
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, kEsperaBloqueoMs);
+    ejecutar_simple("PRAGMA foreign_keys = ON");  // on failure the Enlace closes itself
+    enlace_->ruta = ruta;
 }
+
+ConexionSQLite::ConexionSQLite(std::shared_ptr<Enlace> enlace) : enlace_(std::move(enlace)) {}
 
 ConexionSQLite::~ConexionSQLite() {
     close();
 }
 
+bool ConexionSQLite::is_connected() const {
+    return enlace_->db != nullptr;
+}
+
+sqlite3* ConexionSQLite::nativo() const {
+    return enlace_->db;
+}
+
 void ConexionSQLite::ejecutar_simple(const char* sql) {
-    if (db_ == nullptr) {
+    if (enlace_->db == nullptr) {
         throw Error("Cannot operate on a closed database.");
     }
     char* mensaje = nullptr;
-    int codigo = sqlite3_exec(db_, sql, nullptr, nullptr, &mensaje);
+    int codigo = sqlite3_exec(enlace_->db, sql, nullptr, nullptr, &mensaje);
     if (codigo != SQLITE_OK) {
         std::string texto = mensaje != nullptr ? mensaje : sqlite3_errstr(codigo);
         sqlite3_free(mensaje);
@@ -139,11 +258,11 @@ void ConexionSQLite::ejecutar_simple(const char* sql) {
 }
 
 bool ConexionSQLite::en_transaccion() const {
-    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+    return enlace_->db != nullptr && sqlite3_get_autocommit(enlace_->db) == 0;
 }
 
 CursorSQLite ConexionSQLite::cursor() {
-    if (db_ == nullptr) {
+    if (enlace_->db == nullptr) {
         throw Error("Cannot operate on a closed database.");
     }
     return CursorSQLite(*this);
@@ -152,7 +271,7 @@ CursorSQLite ConexionSQLite::cursor() {
 void ConexionSQLite::commit() {
     if (en_transaccion()) {
         ejecutar_simple("COMMIT");
-    } else if (db_ == nullptr) {
+    } else if (enlace_->db == nullptr) {
         throw Error("Cannot operate on a closed database.");
     }
 }
@@ -160,21 +279,40 @@ void ConexionSQLite::commit() {
 void ConexionSQLite::rollback() {
     if (en_transaccion()) {
         ejecutar_simple("ROLLBACK");
-    } else if (db_ == nullptr) {
+    } else if (enlace_->db == nullptr) {
         throw Error("Cannot operate on a closed database.");
     }
 }
 
 void ConexionSQLite::close() {
-    if (db_ == nullptr) {
+    sqlite3* db = enlace_->db;
+    if (db == nullptr) {
         return;
     }
-    if (en_transaccion()) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A cursor left in the middle of its rows still holds a read lock: stop it.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr;
+         s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s)) {
+            sqlite3_reset(s);
+        }
     }
-    // v2 defers the close until any statement a cursor still holds is finalised.
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    if (en_transaccion()) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (!enlace_->reutilizable || enlace_->configurada || en_transaccion()) {
+        enlace_->cerrar();
+        return;
+    }
+    // The handle and its statements move on; this object and its cursors keep an empty Enlace
+    // and refuse to run.
+    auto sigue = std::make_unique<Enlace>();
+    sigue->db = std::exchange(enlace_->db, nullptr);
+    sigue->preparadas = std::move(enlace_->preparadas);
+    enlace_->preparadas.clear();
+    sigue->reutilizable = true;
+    sigue->ruta = std::move(enlace_->ruta);
+    sigue->cambios_al_tomar = enlace_->cambios_al_tomar;
+    guardada.guardar(std::move(sigue));
 }
 
 // ---- CursorSQLite ----
@@ -193,22 +331,28 @@ std::string traducir_marcadores(std::string_view consulta) {
     return resultado;
 }
 
+CursorSQLite::CursorSQLite(ConexionSQLite& conexion) : enlace_(conexion.enlace_) {}
+
+CursorSQLite::~CursorSQLite() {
+    terminar_sentencia();
+}
+
 CursorSQLite::CursorSQLite(CursorSQLite&& otro) noexcept
-    : conexion_(otro.conexion_),
-      preparadas_(std::move(otro.preparadas_)),
+    : enlace_(otro.enlace_),
+      propias_(std::move(otro.propias_)),
       sentencia_(std::exchange(otro.sentencia_, nullptr)),
       siguiente_(std::move(otro.siguiente_)),
       lastrowid_(otro.lastrowid_),
       rowcount_(otro.rowcount_) {
-    otro.preparadas_.clear();
+    otro.propias_.clear();
 }
 
 CursorSQLite& CursorSQLite::operator=(CursorSQLite&& otro) noexcept {
     if (this != &otro) {
         terminar_sentencia();
-        conexion_ = otro.conexion_;
-        preparadas_ = std::move(otro.preparadas_);
-        otro.preparadas_.clear();
+        enlace_ = otro.enlace_;
+        propias_ = std::move(otro.propias_);
+        otro.propias_.clear();
         sentencia_ = std::exchange(otro.sentencia_, nullptr);
         siguiente_ = std::move(otro.siguiente_);
         lastrowid_ = otro.lastrowid_;
@@ -218,16 +362,23 @@ CursorSQLite& CursorSQLite::operator=(CursorSQLite&& otro) noexcept {
 }
 
 void CursorSQLite::terminar_sentencia() {
-    if (sentencia_ != nullptr) {
+    // Once the connection closed, its statements are no longer this cursor's to touch: the
+    // close stopped them.
+    if (sentencia_ != nullptr && enlace_ && enlace_->db != nullptr) {
         sqlite3_reset(sentencia_);
-        sentencia_ = nullptr;
     }
+    sentencia_ = nullptr;
 }
 
 // The statement for `consulta`, prepared now or kept from an earlier run; null for a text with
 // nothing to run.
 sqlite3_stmt* CursorSQLite::preparar(sqlite3* db, std::string_view consulta) {
-    if (auto it = preparadas_.find(consulta); it != preparadas_.end()) {
+    Preparadas& comunes = enlace_->preparadas;
+    auto comun = comunes.find(consulta);
+    if (comun != comunes.end() && !sqlite3_stmt_busy(comun->second.get())) {
+        return comun->second.get();
+    }
+    if (auto it = propias_.find(consulta); it != propias_.end()) {
         return it->second.get();
     }
     std::string sql = traducir_marcadores(consulta);
@@ -239,15 +390,24 @@ sqlite3_stmt* CursorSQLite::preparar(sqlite3* db, std::string_view consulta) {
     if (crudo == nullptr) {
         return nullptr;  // only blanks or comments
     }
-    if (preparadas_.size() >= kMaximoPreparadas) {
-        preparadas_.clear();
+    if (comun != comunes.end()) {  // running in another cursor
+        if (propias_.size() >= kMaximoPreparadas) {
+            propias_.clear();
+        }
+        propias_.emplace(std::string(consulta), Preparada(crudo));
+        return crudo;
     }
-    preparadas_.emplace(std::string(consulta), Preparada(crudo));
+    if (comunes.size() >= kMaximoComunes) {
+        // Make room, keeping those that other cursors are running.
+        std::erase_if(comunes,
+                      [](const auto& par) { return !sqlite3_stmt_busy(par.second.get()); });
+    }
+    comunes.emplace(std::string(consulta), Preparada(crudo));
     return crudo;
 }
 
 CursorSQLite& CursorSQLite::ejecutar(std::string_view consulta, std::span<const Valor> parametros) {
-    sqlite3* db = conexion_ != nullptr ? conexion_->db_ : nullptr;
+    sqlite3* db = enlace_ ? enlace_->db : nullptr;
     if (db == nullptr) {
         throw Error("Cannot operate on a closed database.");
     }
@@ -258,7 +418,15 @@ CursorSQLite& CursorSQLite::ejecutar(std::string_view consulta, std::span<const 
     std::string palabra = primera_palabra(consulta);
     bool cambia = modifica_datos(palabra);
     if (cambia && sqlite3_get_autocommit(db) != 0) {
-        conexion_->ejecutar_simple("BEGIN");
+        char* mensaje = nullptr;
+        int codigo = sqlite3_exec(db, "BEGIN", nullptr, nullptr, &mensaje);
+        if (codigo != SQLITE_OK) {
+            std::string texto = mensaje != nullptr ? mensaje : sqlite3_errstr(codigo);
+            sqlite3_free(mensaje);
+            throw Error(texto, codigo);
+        }
+    } else if (cambia_ajustes(palabra, consulta)) {
+        enlace_->configurada = true;
     }
 
     sqlite3_stmt* crudo = preparar(db, consulta);
@@ -303,7 +471,8 @@ CursorSQLite& CursorSQLite::ejecutar(std::string_view consulta, std::span<const 
 void CursorSQLite::avanzar() {
     sqlite3_stmt* s = sentencia_;
     siguiente_.reset();
-    if (s == nullptr) {
+    if (s == nullptr || enlace_->db == nullptr) {
+        sentencia_ = nullptr;
         return;
     }
     int codigo = sqlite3_step(s);
@@ -343,6 +512,9 @@ void CursorSQLite::avanzar() {
 }
 
 std::optional<Fila> CursorSQLite::fetchone() {
+    if (!enlace_->db) {
+        siguiente_.reset();  // closed: no row read before the close is handed out after it
+    }
     if (!siguiente_) {
         return std::nullopt;
     }
@@ -367,8 +539,19 @@ void CursorSQLite::close() {
 // ---- conectar ----
 
 std::unique_ptr<ConexionSQLite> conectar() {
+    std::filesystem::path ruta = RUTA_BASE_DATOS();
+    if (std::unique_ptr<Enlace> enlace = guardada.tomar(ruta)) {
+        return std::unique_ptr<ConexionSQLite>(
+            new ConexionSQLite(std::shared_ptr<Enlace>(std::move(enlace))));
+    }
     std::filesystem::create_directories(RUTA_BASE());
-    return std::make_unique<ConexionSQLite>(RUTA_BASE_DATOS());
+    auto conexion = std::make_unique<ConexionSQLite>(ruta);
+    conexion->enlace_->reutilizable = true;
+    return conexion;
+}
+
+void soltar_conexion_guardada() {
+    guardada.enlace.reset();
 }
 
 }  // namespace conexion

@@ -81,11 +81,16 @@ using Fila = std::vector<Valor>;
 using Parametros = std::vector<Valor>;
 
 class CursorSQLite;
+// The SQLite handle of a connection with the statements prepared on it; it outlives the
+// connection object while a cursor still refers to it, and may serve later calls of the thread.
+struct Enlace;
 
 class ConexionSQLite {
   public:
     // Opens (creating when missing) the database file, waits up to 5 s on a lock and switches
-    // foreign-key enforcement on. Throws Error when the file cannot be opened.
+    // foreign-key enforcement on. Throws Error when the file cannot be opened. A connection made
+    // here is closed for good by close(); conectar() gives connections that a later call of the
+    // same thread may take up again.
     explicit ConexionSQLite(const std::filesystem::path& ruta);
     ~ConexionSQLite();
     ConexionSQLite(const ConexionSQLite&) = delete;
@@ -94,24 +99,27 @@ class ConexionSQLite {
     CursorSQLite cursor();
     void commit();
     void rollback();
-    // Discards an open transaction and closes. Safe to call twice.
+    // Stops any statement still running, discards an open transaction and closes. Safe to call
+    // twice. Cursors of a closed connection refuse to run.
     void close();
-    bool is_connected() const { return db_ != nullptr; }
+    bool is_connected() const;
     bool en_transaccion() const;
 
-    sqlite3* nativo() const { return db_; }
+    sqlite3* nativo() const;
 
   private:
     friend class CursorSQLite;
+    friend std::unique_ptr<ConexionSQLite> conectar();
+    explicit ConexionSQLite(std::shared_ptr<Enlace> enlace);
     void ejecutar_simple(const char* sql);
 
-    sqlite3* db_ = nullptr;
+    std::shared_ptr<Enlace> enlace_;
 };
 
 class CursorSQLite {
   public:
-    explicit CursorSQLite(ConexionSQLite& conexion) : conexion_(&conexion) {}
-    ~CursorSQLite() = default;
+    explicit CursorSQLite(ConexionSQLite& conexion);
+    ~CursorSQLite();
     CursorSQLite(CursorSQLite&& otro) noexcept;
     CursorSQLite& operator=(CursorSQLite&& otro) noexcept;
 
@@ -130,14 +138,10 @@ class CursorSQLite {
     // Rows changed by the last INSERT, UPDATE or DELETE this cursor ran.
     std::int64_t rowcount() const { return rowcount_; }
 
-  private:
     struct Finalizar {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
     };
     using Preparada = std::unique_ptr<sqlite3_stmt, Finalizar>;
-    // How many prepared statements a cursor keeps at most.
-    static constexpr std::size_t kMaximoPreparadas = 64;
-
     // Statement texts as keys, looked up by the caller's text without copying it.
     struct HashTexto {
         using is_transparent = void;
@@ -145,25 +149,41 @@ class CursorSQLite {
             return std::hash<std::string_view>{}(s);
         }
     };
+    using Preparadas = std::unordered_map<std::string, Preparada, HashTexto, std::equal_to<>>;
+
+  private:
+    // How many statements a cursor keeps of its own at most.
+    static constexpr std::size_t kMaximoPreparadas = 64;
 
     CursorSQLite& ejecutar(std::string_view consulta, std::span<const Valor> parametros);
     sqlite3_stmt* preparar(sqlite3* db, std::string_view consulta);
     void avanzar();
     void terminar_sentencia();
 
-    ConexionSQLite* conexion_;
-    // Statements this cursor prepared, by text, kept for the next run of the same text: a bulk
-    // load prepares its INSERT once instead of once a row. Each is reset when its run ends, so
-    // a kept statement holds no lock.
-    std::unordered_map<std::string, Preparada, HashTexto, std::equal_to<>> preparadas_;
-    sqlite3_stmt* sentencia_ = nullptr;  // the one running, owned by preparadas_
+    std::shared_ptr<Enlace> enlace_;
+    // Statements are kept with the connection, prepared once for every call that runs the same
+    // text. A text already running in another cursor of the connection gets a statement of this
+    // cursor's own, kept here for its next run (a bulk load prepares its INSERT once, not once a
+    // row). Each is reset when its run ends, so a kept statement holds no lock.
+    Preparadas propias_;
+    sqlite3_stmt* sentencia_ = nullptr;  // the one running, owned by the connection or by us
     std::optional<Fila> siguiente_;
     std::int64_t lastrowid_ = 0;
     std::int64_t rowcount_ = -1;
 };
 
-// Makes sure the base folder exists and opens datos.db in it.
+// Makes sure the base folder exists and opens datos.db in it. The connection a call of this
+// thread closed is taken up again, with its settings and prepared statements, when datos.db is
+// still the same file (not renamed over, removed or rewritten by anything but SQLite, going by
+// its identity, size and modification time); otherwise a new one is opened. A connection is
+// handed back clean: whatever was running is stopped and an open transaction rolled back. One
+// that changed a setting of its own (a PRAGMA with a value, an attached or temporary database)
+// is closed instead.
 std::unique_ptr<ConexionSQLite> conectar();
+
+// Closes the connection this thread keeps for its next call, if any: datos.db is then held by
+// nobody until the next call (Windows lets no one rename over a file that is open).
+void soltar_conexion_guardada();
 
 // "%s" → "?" (the placeholder the domain's statements are written with).
 std::string traducir_marcadores(std::string_view consulta);

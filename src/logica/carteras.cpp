@@ -111,6 +111,20 @@ std::optional<std::int64_t> _obtener_cartera_id(CursorSQLite& cursor, std::int64
     return (*fila)[0].entero();
 }
 
+std::map<std::int64_t, std::string> leer_nombres_carteras(std::int64_t cuenta_id) {
+    using Nombres = std::map<std::int64_t, std::string>;
+    return operacion("leer carteras", Nombres{}, [&](Transaccion& t) {
+        Nombres nombres;
+        for (const auto& fila : t.execute("SELECT id, nombre FROM carteras "
+                                          "WHERE cuenta_id = %s AND activa = 1",
+                                          {cuenta_id})
+                                    .fetchall()) {
+            nombres.emplace(fila[0].entero(), fila[1].texto());
+        }
+        return nombres;
+    });
+}
+
 std::vector<CarteraConSaldo> leer_carteras(std::int64_t cuenta_id) {
     return operacion("leer carteras", std::vector<CarteraConSaldo>{}, [&](Transaccion& t) {
         std::vector<CarteraConSaldo> carteras;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ std::optional<std::int64_t> _obtener_cartera_id(
 
 // The account's active wallets in id order, each with its balance.
 std::vector<CarteraConSaldo> leer_carteras(std::int64_t cuenta_id);
+// The names of the account's active wallets by id, without reading a single movement (a table
+// that names each row's wallet needs no balance); empty on failure.
+std::map<std::int64_t, std::string> leer_nombres_carteras(std::int64_t cuenta_id);
 
 // The new wallet's id; no value when the trimmed name is empty, the kind is not one of
 // TIPOS_CARTERA, or the name is already used in the account.

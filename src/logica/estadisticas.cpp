@@ -59,12 +59,19 @@ std::string_view texto_columna(sqlite3_stmt* s, int columna) {
 // would call it on every row; the program's own "YYYY-MM-DD HH:MM:SS" texts give their key by
 // their first characters, so only other values are handed to SQLite, one by one. Rows come
 // in date order per kind, so most rows add to the group of the row before.
-Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tipos, size_t largo) {
+// With `rango`, only the movements whose text lies within its bounds are read.
+Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tipos, size_t largo,
+                         const RangoTexto* rango = nullptr) {
     sqlite3* db = t.conexion().nativo();
     Sentencia filas(db, std::string("SELECT fecha, tipo, cantidad FROM movimientos "
                                     "WHERE cuenta_id = ?") +
-                            tipos + " ORDER BY tipo, fecha");
+                            tipos + (rango ? " AND fecha >= ? AND fecha < ?" : "") +
+                            " ORDER BY tipo, fecha");
     sqlite3_bind_int64(*filas, 1, cuenta_id);
+    if (rango) {
+        sqlite3_bind_text(*filas, 2, rango->desde.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(*filas, 3, rango->hasta.c_str(), -1, SQLITE_TRANSIENT);
+    }
     Sentencia clave_sqlite(db,
                            largo == kLargoDia ? "SELECT date(?)" : "SELECT strftime('%Y-%m', ?)");
 
@@ -205,6 +212,28 @@ std::vector<TotalesMes> obtener_totales_por_mes(std::int64_t cuenta_id) {
         std::vector<TotalesMes> meses;
         for (auto& [mes, suma] : grupos) {
             meses.push_back({mes, suma.ingresos, suma.egresos});
+        }
+        return meses;
+    });
+}
+
+std::vector<TotalesMes> obtener_totales_por_mes(std::int64_t cuenta_id,
+                                                std::chrono::year_month desde,
+                                                std::chrono::year_month hasta) {
+    if (!desde.ok() || !hasta.ok() || desde > hasta) {
+        return {};
+    }
+    return operacion("obtener totales por mes", std::vector<TotalesMes>{}, [&](Transaccion& t) {
+        // Bounds widened to every text that can read as a day of those months; the groups of
+        // other months that such texts give are left out.
+        RangoTexto rango{rango_de_mes(desde).desde, rango_de_mes(hasta).hasta};
+        auto grupos = agrupar_por_fecha(t, cuenta_id, "", kLargoMes, &rango);
+        const std::string primero = texto_mes(desde), ultimo = texto_mes(hasta);
+        std::vector<TotalesMes> meses;
+        for (auto& [mes, suma] : grupos) {
+            if (mes && *mes >= primero && *mes <= ultimo) {
+                meses.push_back({mes, suma.ingresos, suma.egresos});
+            }
         }
         return meses;
     });

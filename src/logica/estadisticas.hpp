@@ -4,6 +4,7 @@
 // written in `fecha` is the date used, and a fecha SQLite cannot read has no key (no value).
 // On a database error each operation prints its one line and answers its empty result.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ std::vector<TotalDia> obtener_movimientos_por_fecha(std::int64_t cuenta_id);
 std::vector<TotalCategoria> obtener_gastos_por_categoria(std::int64_t cuenta_id);
 // Income and expense of each month that has any movement (transfers add zero), by month.
 std::vector<TotalesMes> obtener_totales_por_mes(std::int64_t cuenta_id);
+// The same rows for the months from `desde` to `hasta`, both included, reading only the
+// movements that can fall in them (a chart of a few months over years of data).
+std::vector<TotalesMes> obtener_totales_por_mes(std::int64_t cuenta_id,
+                                                std::chrono::year_month desde,
+                                                std::chrono::year_month hasta);
 // Income and expense of the month "YYYY-MM" (zero-padded; "2026-3" matches nothing).
 Totales obtener_resumen_mes(std::int64_t cuenta_id, const std::string& mes);
 // The month's expenses per category, largest first.

@@ -1,4 +1,5 @@
 #include "logica/estadisticas.hpp"
+#include "logica/fechas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,33 @@ TEST_F(Estadisticas, ClavesComoLasDeSQLite) {
                   totales("strftime('%Y-%m', fecha) = '" + mes + "'"))
             << mes;
     }
+    using std::chrono::month;
+    using std::chrono::year;
+    const std::pair<std::chrono::year_month, std::chrono::year_month> tramos[] = {
+        {year{2023} / month{2}, year{2023} / month{3}},
+        {year{2024} / month{3}, year{2024} / month{3}},
+        {year{2024} / month{2}, year{2024} / month{4}},
+        {year{2022} / month{1}, year{2022} / month{12}},
+    };
+    for (const auto& [desde, hasta] : tramos) {
+        std::string primero = logica::texto_mes(desde), ultimo = logica::texto_mes(hasta);
+        auto esperados = referencia(
+            "SELECT strftime('%Y-%m', fecha), TOTAL(CASE WHEN tipo = 'ingreso' THEN cantidad "
+            "END), TOTAL(CASE WHEN tipo = 'egreso' THEN cantidad END) FROM movimientos "
+            "WHERE cuenta_id = %s AND fecha GLOB '[0-9][0-9][0-9][0-9]-*' AND "
+            "strftime('%Y-%m', fecha) BETWEEN '" +
+            primero + "' AND '" + ultimo + "' GROUP BY 1 ORDER BY 1");
+        auto tramo = logica::obtener_totales_por_mes(cuenta_, desde, hasta);
+        ASSERT_EQ(tramo.size(), esperados.size()) << primero << " " << ultimo;
+        for (size_t i = 0; i < tramo.size(); ++i) {
+            EXPECT_EQ(tramo[i].mes, esperados[i][0].texto_opt());
+            EXPECT_EQ(tramo[i].ingresos, esperados[i][1].real());
+            EXPECT_EQ(tramo[i].egresos, esperados[i][2].real());
+        }
+    }
+    EXPECT_TRUE(
+        logica::obtener_totales_por_mes(cuenta_, year{2024} / month{4}, year{2024} / month{3})
+            .empty());
     EXPECT_EQ(logica::obtener_totales_anio(cuenta_, 2023),
               totales("strftime('%Y', fecha) = '2023'"));
     const std::pair<const char*, const char*> periodos[] = {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "conexion/sqlite.hpp"
 #include "entorno.hpp"
 
@@ -113,6 +120,167 @@ TEST_F(Sqlite, SentenciasGuardadasSeRepitenSinArrastrarNada) {
     // A moved cursor keeps working, the moved-from one is never used again.
     auto movido = std::move(cur);
     EXPECT_EQ(movido.execute(mayores, {3}).fetchall().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A connection closed by a call waits for the next call of its thread; these tests tell which
+// one a call got by the SQLite handle, compared while the first is still open.
+class ConexionGuardada : public Entorno {
+  protected:
+    void crear_con_valor(const std::filesystem::path& ruta, int valor) {
+        conexion::ConexionSQLite con(ruta);
+        auto cur = con.cursor();
+        cur.execute("CREATE TABLE t (v INTEGER)");
+        cur.execute("INSERT INTO t VALUES (%s)", {valor});
+        con.commit();
+    }
+    // What a new call reads from datos.db: the value of t, or no value when t is missing.
+    std::optional<std::int64_t> valor_leido() {
+        auto con = conexion::conectar();
+        auto cur = con->cursor();
+        try {
+            return (*cur.execute("SELECT v FROM t").fetchone())[0].entero();
+        } catch (const conexion::Error&) {
+            return std::nullopt;
+        }
+    }
+};
+
+TEST_F(ConexionGuardada, LaSiguienteLlamadaTomaLaMismaSiElArchivoNoCambio) {
+    crear_con_valor(base_ / "datos.db", 1);
+    sqlite3* primera = nullptr;
+    {
+        auto con = conexion::conectar();
+        primera = con->nativo();
+        EXPECT_EQ((*con->cursor().execute("SELECT v FROM t").fetchone())[0].entero(), 1);
+    }
+    auto con = conexion::conectar();
+    EXPECT_EQ(con->nativo(), primera);
+    // Taken: a call made while it is in use gets one of its own.
+    auto otra = conexion::conectar();
+    EXPECT_NE(otra->nativo(), primera);
+}
+
+// A backup restored by hand or by another program: renamed over datos.db, copied onto it, or
+// datos.db removed. The next call reads the file that is there now.
+TEST_F(ConexionGuardada, LaSiguienteLlamadaVeElArchivoReemplazado) {
+    const auto datos = base_ / "datos.db";
+    const auto otro = base_ / "otro.db";
+    struct Caso {
+        const char* nombre;
+        std::function<void()> reemplazar;
+        std::optional<std::int64_t> esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"renombrado encima", [&] { std::filesystem::rename(otro, datos); }, 2},
+        {"copiado encima",
+         [&] {
+             std::filesystem::copy_file(otro, datos,
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         2},
+        {"borrado", [&] { std::filesystem::remove(datos); }, std::nullopt},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::filesystem::remove(datos);
+        crear_con_valor(datos, 1);
+        ASSERT_EQ(valor_leido(), 1);  // the connection of this call is kept
+        crear_con_valor(otro, 2);
+        caso.reemplazar();
+        EXPECT_EQ(valor_leido(), caso.esperado);
+        std::filesystem::remove(otro);
+    }
+}
+
+// Whatever the last call left behind (a transaction, rows half read, an exception on the way
+// out, a cursor kept past the end) the next call finds none of it.
+TEST_F(ConexionGuardada, LaSiguienteLlamadaLaRecibeLimpia) {
+    crear_con_valor(base_ / "datos.db", 1);
+    std::optional<conexion::CursorSQLite> sobrante;
+    sqlite3* db = nullptr;
+    try {
+        auto con = conexion::conectar();
+        db = con->nativo();
+        auto cur = con->cursor();
+        cur.execute("INSERT INTO t VALUES (2)");
+        sobrante.emplace(con->cursor());
+        sobrante->execute("SELECT v FROM t UNION ALL SELECT 3");
+        ASSERT_TRUE(sobrante->fetchone());
+        throw std::runtime_error("fallo a mitad");
+    } catch (const std::runtime_error&) {
+    }
+    auto con = conexion::conectar();
+    ASSERT_EQ(con->nativo(), db);
+    EXPECT_FALSE(con->en_transaccion());
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
+    }
+    EXPECT_EQ(con->cursor().execute("SELECT COUNT(*) FROM t").fetchone()->at(0).entero(), 1);
+    // The cursor of the closed call neither runs nor reads from the connection now in use.
+    EXPECT_FALSE(sobrante->fetchone());
+    EXPECT_THROW(sobrante->execute("SELECT 1"), conexion::Error);
+    sobrante.reset();
+    EXPECT_EQ(con->cursor().execute("SELECT v FROM t").fetchall().size(), 1u);
+}
+
+// A setting a call changed on its connection does not reach the next call.
+TEST_F(ConexionGuardada, UnAjusteDeUnaLlamadaNoPasaALaSiguiente) {
+    auto ajuste = [](const char* pragma) {
+        auto con = conexion::conectar();
+        return con->cursor().execute(std::string("PRAGMA ") + pragma).fetchone()->at(0).entero();
+    };
+    const std::int64_t cache = ajuste("cache_size");
+    {
+        auto con = conexion::conectar();
+        con->cursor().execute("PRAGMA cache_size = 1234");
+    }
+    EXPECT_EQ(ajuste("cache_size"), cache);
+    EXPECT_EQ(ajuste("foreign_keys"), 1);
+}
+
+// Each thread keeps its own: a connection one thread closed is never given to another, and
+// threads writing at once each see all of their own rows.
+TEST_F(ConexionGuardada, CadaHiloGuardaLaSuya) {
+    crear_con_valor(base_ / "datos.db", 0);
+    std::promise<sqlite3*> del_hilo;
+    std::promise<void> fin;
+    std::thread hilo([&] {
+        sqlite3* db = nullptr;
+        {
+            auto con = conexion::conectar();
+            db = con->nativo();
+        }
+        del_hilo.set_value(db);
+        fin.get_future().wait();
+    });
+    sqlite3* guardada_en_hilo = del_hilo.get_future().get();
+    {
+        auto con = conexion::conectar();
+        EXPECT_NE(con->nativo(), guardada_en_hilo);
+    }
+    fin.set_value();
+    hilo.join();
+
+    constexpr int kFilas = 50;
+    auto escribir = [](int valor) {
+        for (int i = 0; i < kFilas; ++i) {
+            auto con = conexion::conectar();
+            auto cur = con->cursor();
+            cur.execute("BEGIN IMMEDIATE");
+            cur.execute("INSERT INTO t VALUES (%s)", {valor});
+            con->commit();
+            cur.execute("SELECT COUNT(*) FROM t WHERE v = %s", {valor});
+            ASSERT_EQ(cur.fetchone()->at(0).entero(), i + 1);
+        }
+    };
+    std::thread otro(escribir, 7);
+    escribir(8);
+    otro.join();
+    EXPECT_EQ(consultar_uno("SELECT COUNT(*) FROM t").entero(), 2 * kFilas + 1);
 }
 
 }  // namespace
