@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -356,32 +357,159 @@ void comprobar_profundidad(std::string_view texto) {
     }
 }
 
-// Parses the backup, refusing any object that names one member twice: JSON leaves such a file's
-// meaning open, and taking the last value would let `"movimientos": []` after the real list
-// silently empty the account.
-Leido leer_sin_repetidos(std::string_view texto) {
-    std::vector<std::set<std::string>> abiertos;  // member names of each object being read
-    auto vigilar = [&](int, Leido::parse_event_t evento, Leido& valor) {
-        switch (evento) {
-            case Leido::parse_event_t::object_start:
-                abiertos.emplace_back();
-                break;
-            case Leido::parse_event_t::object_end:
-                abiertos.pop_back();
-                break;
-            case Leido::parse_event_t::key:
-                if (!abiertos.back().insert(valor.get_ref<const std::string&>()).second) {
-                    throw FalloRespaldo("El respaldo repite el miembro \"" +
-                                        valor.get_ref<const std::string&>() +
-                                        "\" en un mismo objeto.");
-                }
-                break;
-            default:
-                break;
+// Reads the backup's JSON event by event, refusing any object that names one member twice: JSON
+// leaves such a file's meaning open, and taking the last value would let `"movimientos": []`
+// after the real list silently empty the account.
+//
+// The movements, nearly the whole file, are never held together. The first reading builds the
+// tree of everything else, with the top-level "movimientos" list left empty (its records are
+// still checked for repeated members); a second reading hands the records of that list over
+// one at a time, each as a small tree of its own, when the import reaches them.
+class LectorRespaldo : public nlohmann::json_sax<Leido> {
+  public:
+    using Visitar = std::function<void(const Leido&)>;
+
+    // Builds the file's tree into `raiz`.
+    explicit LectorRespaldo(Leido& raiz) : raiz_(raiz) {}
+    // Gives each record of the movements to `visitar`.
+    explicit LectorRespaldo(const Visitar& visitar) : raiz_(elemento_), visitar_(&visitar) {}
+
+    static void leer(std::string_view texto, LectorRespaldo& lector) {
+        Leido::sax_parse(texto, &lector);
+    }
+
+    bool null() override { return valor(nullptr); }
+    bool boolean(bool v) override { return valor(v); }
+    bool number_integer(number_integer_t v) override { return valor(v); }
+    bool number_unsigned(number_unsigned_t v) override { return valor(v); }
+    bool number_float(number_float_t v, const string_t&) override { return valor(v); }
+    bool string(string_t& v) override { return valor(std::move(v)); }
+    bool binary(binary_t&) override { return true; }  // JSON text holds none
+
+    bool start_object(std::size_t) override {
+        abrir();
+        if (construye()) {
+            pila_.push_back(poner(Leido::value_t::object));
+        } else if (visitar_ == nullptr) {
+            claves_.emplace_back();
         }
         return true;
-    };
-    return Leido::parse(texto, vigilar);
+    }
+    bool key(string_t& clave) override {
+        if (profundidad_ == 1) {
+            clave_movimientos_ = clave == "movimientos";
+        }
+        if (construye()) {
+            auto [it, nueva] =
+                pila_.back()->get_ref<Leido::object_t&>().emplace(std::move(clave), nullptr);
+            if (!nueva) {
+                repetido(it->first);
+            }
+            miembro_ = &it->second;
+        } else if (visitar_ == nullptr && !claves_.back().insert(clave).second) {
+            repetido(clave);
+        }
+        return true;
+    }
+    bool end_object() override {
+        if (construye()) {
+            pila_.pop_back();
+        } else if (visitar_ == nullptr) {
+            claves_.pop_back();
+        }
+        return cerrar();
+    }
+    bool start_array(std::size_t) override {
+        bool lista_movimientos = profundidad_ == 1 && clave_movimientos_ && !en_movimientos_;
+        abrir();
+        if (lista_movimientos) {
+            en_movimientos_ = true;
+            if (visitar_ == nullptr) {
+                poner(Leido::value_t::array);  // its records are not kept
+            }
+        } else if (construye()) {
+            pila_.push_back(poner(Leido::value_t::array));
+        }
+        return true;
+    }
+    bool end_array() override {
+        if (en_movimientos_ && profundidad_ == 2) {
+            en_movimientos_ = false;
+            --profundidad_;
+            return visitar_ == nullptr;  // the second reading has nothing left to do
+        }
+        if (construye()) {
+            pila_.pop_back();
+        }
+        return cerrar();
+    }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        throw std::runtime_error(error.what());
+    }
+
+  private:
+    // Whether the current value goes into a tree: outside the movements on the first reading,
+    // inside a record of them on the second.
+    bool construye() const { return en_movimientos_ == (visitar_ != nullptr); }
+
+    void abrir() { ++profundidad_; }
+    // Ends a container; a record of the movements, once whole, is handed over.
+    bool cerrar() {
+        --profundidad_;
+        if (visitar_ != nullptr && en_movimientos_ && profundidad_ == 2 && pila_.empty()) {
+            (*visitar_)(elemento_);
+        }
+        return true;
+    }
+
+    template <class V>
+    bool valor(V&& v) {
+        if (construye()) {
+            poner(std::forward<V>(v));
+            if (visitar_ != nullptr && pila_.empty()) {
+                (*visitar_)(elemento_);  // a record that is no object
+            }
+        }
+        return true;
+    }
+
+    // Places a value where the tree being built expects it and answers where it went.
+    template <class V>
+    Leido* poner(V&& v) {
+        if (pila_.empty()) {
+            raiz_ = Leido(std::forward<V>(v));
+            return &raiz_;
+        }
+        if (pila_.back()->is_array()) {
+            auto& lista = pila_.back()->get_ref<Leido::array_t&>();
+            lista.emplace_back(std::forward<V>(v));
+            return &lista.back();
+        }
+        *miembro_ = Leido(std::forward<V>(v));
+        return miembro_;
+    }
+
+    [[noreturn]] static void repetido(const std::string& clave) {
+        throw FalloRespaldo("El respaldo repite el miembro \"" + clave + "\" en un mismo objeto.");
+    }
+
+    Leido elemento_;
+    Leido& raiz_;
+    const Visitar* visitar_ = nullptr;
+    std::vector<Leido*> pila_;  // the containers being built, innermost last
+    Leido* miembro_ = nullptr;  // where the next value of the innermost object goes
+    std::vector<std::set<std::string>> claves_;  // member names of the records not kept
+    int profundidad_ = 0;
+    bool clave_movimientos_ = false;
+    bool en_movimientos_ = false;
+};
+
+Leido leer_sin_repetidos(std::string_view texto) {
+    Leido datos;
+    LectorRespaldo lector(datos);
+    LectorRespaldo::leer(texto, lector);
+    return datos;
 }
 
 // A member; null counts as missing.
@@ -494,8 +622,9 @@ void fecha_extendida(const std::string& valor, const char* otra_forma) {
 
 class Importador {
   public:
-    Importador(CursorSQLite& c, Id cuenta_id, const Leido& datos)
-        : c_(c), cuenta_(cuenta_id), datos_(datos) {}
+    // `datos`: the tree of `texto` without the movements, which are read from `texto`.
+    Importador(CursorSQLite& c, Id cuenta_id, std::string_view texto, const Leido& datos)
+        : c_(c), cuenta_(cuenta_id), texto_(texto), datos_(datos) {}
 
     void correr() {
         borrar_planificacion();
@@ -715,7 +844,7 @@ class Importador {
 
     void movimientos() {
         std::string ahora = ahora_texto();
-        for (const Leido& r : lista("movimientos")) {
+        LectorRespaldo::Visitar cargar = [&](const Leido& r) {
             objeto(r);
             std::string n = nombre(r, kMovimientoInvalido);
             std::string tipo = texto_o(r, "tipo", kMovimientoInvalido);
@@ -750,7 +879,9 @@ class Importador {
                 recordar(movimientos_, entero(r, "id", kMovimientoInvalido), c_.lastrowid());
             } catch (const FalloRespaldo&) {
             }
-        }
+        };
+        LectorRespaldo lector(cargar);
+        LectorRespaldo::leer(texto_, lector);
     }
 
     // The file references of imported statements, tied to the movements just loaded. A backup
@@ -880,6 +1011,7 @@ class Importador {
 
     CursorSQLite& c_;
     Id cuenta_;
+    std::string_view texto_;
     const Leido& datos_;
     std::optional<Id> defecto_;
     Mapa carteras_, categorias_, metas_, productos_, movimientos_;
@@ -991,7 +1123,7 @@ bool _importar_respaldo(Id cuenta_id, std::string_view contenido) {
         // the account's index pages keeps them from being written out and read back again.
         t.execute("PRAGMA cache_size = -32768");
         t.execute("BEGIN IMMEDIATE");
-        Importador(t.cursor(), cuenta_id, datos).correr();
+        Importador(t.cursor(), cuenta_id, contenido, datos).correr();
         t.commit();
         return true;
     } catch (const std::exception& error) {

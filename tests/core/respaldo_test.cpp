@@ -366,6 +366,28 @@ TEST_F(Respaldo, ArchivosMalosNoCambianNada) {
         {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1,
             "cant\u0069dad": 1000}])"),
          "El respaldo repite el miembro \"cantidad\" en un mismo objeto."},
+        // The movements are read apart from the rest of the file: the same faults inside them
+        // are refused the same way, before anything changes.
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1,
+            "extra": {"x": 1, "x": 2}}])"),
+         "El respaldo repite el miembro \"x\" en un mismo objeto."},
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1}, {"nombre": "b")"),
+         "[json.exception.parse_error"},
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1}], "x": [)"),
+         "[json.exception.parse_error"},
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1}, 5])"),
+         "El respaldo contiene un registro que no es un objeto."},
+        {con(R"("movimientos": [[{"nombre": "a", "tipo": "egreso", "cantidad": 1}]])"),
+         "El respaldo contiene un registro que no es un objeto."},
+        {con(R"("movimientos": [{"nombre": ["a"], "tipo": "egreso", "cantidad": 1}])"),
+         "El respaldo contiene un movimiento invalido."},
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": {"v": 1}}])"),
+         "El respaldo contiene un movimiento invalido."},
+        {con(R"("movimientos": [{"nombre": "a", "tipo": "egreso", "cantidad": 1,
+            "cartera_id": 1.5}])"),
+         "El respaldo contiene un movimiento invalido."},
+        {con(R"("movimientos": {"nombre": "a", "tipo": "egreso", "cantidad": 1})"),
+         "El respaldo no contiene categorias y movimientos validos."},
         {R"({"categorias": {}, "movimientos": []})",
          "El respaldo no contiene categorias y movimientos validos."},
         {R"({"categorias": [], "movimientos": [], "carteras": 3})",
@@ -483,6 +505,33 @@ TEST_F(Respaldo, ArchivoEnormeYAnidadoSeRechazaPronto) {
     auto salida = salida_de([&] { EXPECT_FALSE(logica::_importar_respaldo(c, anidado)); });
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
     EXPECT_NE(salida.find("demasiados niveles"), std::string::npos);
+}
+
+// The movements are read on their own, wherever the list stands in the file; a member of that
+// name deeper in the file is no list of movements.
+TEST_F(Respaldo, MovimientosSeLeenDondeEstenEnElArchivo) {
+    auto c = nueva_cuenta();
+    ASSERT_TRUE(logica::_importar_respaldo(c, R"({
+        "notas": {"movimientos": [{"nombre": "falso", "tipo": "egreso", "cantidad": 1}]},
+        "movimientos": [
+            {"id": 4, "nombre": "Renta", "tipo": "egreso", "cantidad": 900, "categoria_id": 3,
+             "cartera_id": 2, "extra": {"movimientos": [1, {"a": [2]}]}},
+            {"id": 5, "nombre": "Paso", "tipo": "transferencia", "cantidad": 50,
+             "cartera_id": 2, "cartera_destino_id": 1, "fecha": "2024-03-01 08:00:00"}],
+        "categorias": [{"id": 3, "nombre": "Casa", "movimientos": []}],
+        "carteras": [{"id": 1, "nombre": "Caja", "tipo": "efectivo"},
+                     {"id": 2, "nombre": "Banco", "tipo": "banco"}]})"));
+    auto movs = logica::leer_movimientos(c);
+    ASSERT_EQ(movs.size(), 2u);
+    auto carteras = logica::leer_carteras(c);
+    ASSERT_EQ(carteras.size(), 2u);
+    EXPECT_EQ(movs[0].nombre, "Renta");
+    EXPECT_EQ(movs[0].categoria_id, categoria(c, "Casa"));
+    EXPECT_EQ(movs[0].cartera_id, carteras[1].id);
+    EXPECT_EQ(movs[1].nombre, "Paso");
+    EXPECT_EQ(movs[1].cartera_id, carteras[1].id);
+    EXPECT_EQ(movs[1].cartera_destino_id, carteras[0].id);
+    EXPECT_EQ(movs[1].fecha, "2024-03-01 08:00:00");
 }
 
 TEST_F(Respaldo, ArchivosParcialesSeCompletanComoSeEspera) {
