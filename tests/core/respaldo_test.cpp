@@ -244,6 +244,402 @@ TEST_F(Respaldo, FormaEscritaByteAByte) {
     EXPECT_EQ(leer(ruta), esperado);
 }
 
+// Every kind of value a backup holds, in the form the file has always had: numbers of every
+// size (shortest form that reads back, ".0" on whole ones), escapes and characters outside
+// ASCII, nulls, members only some records carry. The expected text is what the writer gave
+// when each record was still built as a JSON object and dumped.
+TEST_F(Respaldo, FormaEscritaConValoresDeTodaClase) {
+    const auto c = cuenta_;
+    for (const char* tabla : {"categorias", "carteras", "movimientos", "productos"}) {
+        ejecutar(std::string("DELETE FROM ") + tabla);
+    }
+    ejecutar(
+        "INSERT INTO categorias (id, nombre, comentario, cuenta_id) VALUES "
+        "(7, %s, %s, %s), (8, %s, NULL, %s)",
+        {"Café ☕ \"x\"", "tab\there \\ /", c, "Ctrl\x01\x1f\x7f\b\f\r\n😀", c});
+    ejecutar(
+        "INSERT INTO carteras (id, cuenta_id, nombre, tipo, activa) VALUES "
+        "(3, %s, 'Banco €', 'banco', 1), (4, %s, 'Caja', 'efectivo', 1), "
+        "(5, %s, 'Vieja', 'otra', 0)",
+        {c, c, c});
+    const std::vector<double> cantidades = {0.1,     1e-7,     123456789.125,          1e16, 1.2e19,
+                                            1.0 / 3, 2.5e-300, 1.7976931348623157e308, 5,    0.3};
+    for (int i = 0; i < static_cast<int>(cantidades.size()); ++i) {
+        const bool transferencia = i % 4 == 3;
+        ejecutar(
+            "INSERT INTO movimientos (nombre, comentario, cantidad, tipo, categoria_id, "
+            "cuenta_id, fecha, ticket_id, cartera_id, cartera_destino_id) "
+            "VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)",
+            {"Mov " + std::to_string(i) + (i == 2 ? " ñandú \"€\"" : ""),
+             i == 1 ? conexion::Valor() : conexion::Valor("línea\nsiguiente"), cantidades[i],
+             transferencia ? "transferencia" : (i % 2 ? "ingreso" : "egreso"),
+             transferencia || i == 4 ? conexion::Valor() : conexion::Valor(7 + i % 2), c,
+             "2024-03-0" + std::to_string(1 + i % 9) + " 10:00:00",
+             i == 5 ? conexion::Valor("T-5") : conexion::Valor(),
+             i == 6 ? conexion::Valor() : conexion::Valor(3 + i % 2),
+             transferencia ? conexion::Valor(4) : conexion::Valor()});
+    }
+    ejecutar(
+        "INSERT INTO productos (id, nombre, codigo, precio_venta, costo, stock, "
+        "stock_minimo, unidad, fecha_caducidad, proveedor, cuenta_id) VALUES "
+        "(20, 'Leche', 'L-1', 25, 18.5, 15, 2, 'litro', '2024-05-01', 'Granja', %s), "
+        "(21, 'Pan', '', 8.25, 4, 0, 0, 'pieza', NULL, '', %s)",
+        {c, c});
+    ejecutar(
+        "INSERT INTO lotes_producto (producto_id, cantidad, fecha_caducidad, fecha_ingreso, "
+        "cuenta_id, costo) VALUES (20, 10, '2024-04-01', '2024-03-01 09:00:00', %s, 17), "
+        "(20, 5, NULL, '2024-03-02 09:00:00', %s, NULL)",
+        {c, c});
+    ejecutar(
+        "INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, precio_unitario, "
+        "total, comentario, fecha, cuenta_id, descuento, unidad, ticket_id, costo_real) "
+        "VALUES (20, 'venta', 3, 25, 75, 'ticket', '2024-03-03 12:00:00', %s, 0.5, "
+        "'pieza', 'T-5', 51.5), (21, 'ajuste_entrada', 0.001, 0, 0, '', "
+        "'2024-03-02 12:00:00', %s, 0, 'pieza', NULL, NULL)",
+        {c, c});
+    ejecutar(
+        "INSERT INTO presupuestos (cuenta_id, categoria_id, mes, monto) VALUES "
+        "(%s, 7, '2024-03', 0.07), (%s, 8, '2024-04', 1000000)",
+        {c, c});
+    ejecutar(
+        "INSERT INTO metas_ahorro (id, cuenta_id, nombre, objetivo, fecha_objetivo, creada) "
+        "VALUES (30, %s, 'Viaje ✈', 1e6, NULL, '2024-01-01'), "
+        "(31, %s, 'Auto', 12345.678, '2025-12-31', '2024-02-01')",
+        {c, c});
+    ejecutar(
+        "INSERT INTO aportes_meta (meta_id, cuenta_id, cantidad, tipo, fecha) VALUES "
+        "(30, %s, 33.33, 'aporte', '2024-03-01'), (30, %s, 0.01, 'retiro', "
+        "'2024-03-02 08:00:00')",
+        {c, c});
+    ejecutar(
+        "INSERT INTO pagos_recurrentes (cuenta_id, categoria_id, nombre, cantidad, tipo, "
+        "frecuencia, siguiente_fecha, dia_anclaje, cartera_id, activo) VALUES "
+        "(%s, 7, 'Renta', 900.5, 'egreso', 'mensual', '2024-03-31', 31, 3, 1), "
+        "(%s, 8, 'Gym \\ club', 30, 'egreso', 'semanal', '2024-03-20', NULL, NULL, 0)",
+        {c, c});
+    ejecutar(
+        "INSERT INTO referencias_importadas (cuenta_id, referencia, movimiento_id) VALUES "
+        "(%s, 'ACC\x1f' || 'F001', 2), (%s, 'F002', NULL)",
+        {c, c});
+    auto ruta = base_ / "r.json";
+    ASSERT_TRUE(logica::exportar_backup(c, ruta));
+    const std::string esperado = R"({
+  "cuenta_id": 1,
+  "categorias": [
+    {
+      "id": 7,
+      "nombre": "Café ☕ \"x\"",
+      "comentario": "tab\there \\ /",
+      "cuenta_id": 1
+    },
+    {
+      "id": 8,
+      "nombre": "Ctrl\u0001\u001f)"
+                                 "\x7f"
+                                 R"(\b\f\r\n😀",
+      "comentario": "",
+      "cuenta_id": 1
+    }
+  ],
+  "movimientos": [
+    {
+      "id": 1,
+      "nombre": "Mov 0",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 0.1,
+      "tipo": "egreso",
+      "categoria_id": 7,
+      "cuenta_id": 1,
+      "fecha": "2024-03-01 10:00:00",
+      "cartera_id": 3,
+      "cartera_destino_id": null
+    },
+    {
+      "id": 2,
+      "nombre": "Mov 1",
+      "comentario": "",
+      "cantidad": 1e-07,
+      "tipo": "ingreso",
+      "categoria_id": 8,
+      "cuenta_id": 1,
+      "fecha": "2024-03-02 10:00:00",
+      "cartera_id": 4,
+      "cartera_destino_id": null
+    },
+    {
+      "id": 3,
+      "nombre": "Mov 2 ñandú \"€\"",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 123456789.125,
+      "tipo": "egreso",
+      "categoria_id": 7,
+      "cuenta_id": 1,
+      "fecha": "2024-03-03 10:00:00",
+      "cartera_id": 3,
+      "cartera_destino_id": null
+    },
+    {
+      "id": 4,
+      "nombre": "Mov 3",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 1e+16,
+      "tipo": "transferencia",
+      "categoria_id": null,
+      "cuenta_id": 1,
+      "fecha": "2024-03-04 10:00:00",
+      "cartera_id": 4,
+      "cartera_destino_id": 4
+    },
+    {
+      "id": 5,
+      "nombre": "Mov 4",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 1.2e+19,
+      "tipo": "egreso",
+      "categoria_id": null,
+      "cuenta_id": 1,
+      "fecha": "2024-03-05 10:00:00",
+      "cartera_id": 3,
+      "cartera_destino_id": null
+    },
+    {
+      "id": 6,
+      "nombre": "Mov 5",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 0.3333333333333333,
+      "tipo": "ingreso",
+      "categoria_id": 8,
+      "cuenta_id": 1,
+      "fecha": "2024-03-06 10:00:00",
+      "cartera_id": 4,
+      "cartera_destino_id": null,
+      "ticket_id": "T-5"
+    },
+    {
+      "id": 7,
+      "nombre": "Mov 6",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 2.5e-300,
+      "tipo": "egreso",
+      "categoria_id": 7,
+      "cuenta_id": 1,
+      "fecha": "2024-03-07 10:00:00",
+      "cartera_id": null,
+      "cartera_destino_id": null
+    },
+    {
+      "id": 8,
+      "nombre": "Mov 7",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 1.7976931348623157e+308,
+      "tipo": "transferencia",
+      "categoria_id": null,
+      "cuenta_id": 1,
+      "fecha": "2024-03-08 10:00:00",
+      "cartera_id": 4,
+      "cartera_destino_id": 4
+    },
+    {
+      "id": 9,
+      "nombre": "Mov 8",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 5.0,
+      "tipo": "egreso",
+      "categoria_id": 7,
+      "cuenta_id": 1,
+      "fecha": "2024-03-09 10:00:00",
+      "cartera_id": 3,
+      "cartera_destino_id": null
+    },
+    {
+      "id": 10,
+      "nombre": "Mov 9",
+      "comentario": "línea\nsiguiente",
+      "cantidad": 0.3,
+      "tipo": "ingreso",
+      "categoria_id": 8,
+      "cuenta_id": 1,
+      "fecha": "2024-03-01 10:00:00",
+      "cartera_id": 4,
+      "cartera_destino_id": null
+    }
+  ],
+  "carteras": [
+    {
+      "id": 3,
+      "nombre": "Banco €",
+      "tipo": "banco"
+    },
+    {
+      "id": 4,
+      "nombre": "Caja",
+      "tipo": "efectivo"
+    }
+  ],
+  "productos": [
+    {
+      "id": 20,
+      "nombre": "Leche",
+      "codigo": "L-1",
+      "precio_venta": 25.0,
+      "costo": 18.5,
+      "stock": 15.0,
+      "stock_minimo": 2.0,
+      "unidad": "litro",
+      "fecha_caducidad": "2024-04-01",
+      "proveedor": "Granja",
+      "lotes": [
+        {
+          "cantidad": 10.0,
+          "fecha_caducidad": "2024-04-01",
+          "fecha_ingreso": "2024-03-01 09:00:00",
+          "costo": 17.0
+        },
+        {
+          "cantidad": 5.0,
+          "fecha_caducidad": null,
+          "fecha_ingreso": "2024-03-02 09:00:00",
+          "costo": null
+        }
+      ]
+    },
+    {
+      "id": 21,
+      "nombre": "Pan",
+      "codigo": "",
+      "precio_venta": 8.25,
+      "costo": 4.0,
+      "stock": 0.0,
+      "stock_minimo": 0.0,
+      "unidad": "pieza",
+      "fecha_caducidad": null,
+      "proveedor": "",
+      "lotes": []
+    }
+  ],
+  "movimientos_inventario": [
+    {
+      "id": 1,
+      "producto": "Leche",
+      "tipo": "venta",
+      "cantidad": 3.0,
+      "precio_unitario": 25.0,
+      "total": 75.0,
+      "comentario": "ticket",
+      "fecha": "2024-03-03 12:00:00",
+      "descuento": 0.5,
+      "producto_id": 20,
+      "unidad": "pieza",
+      "ticket_id": "T-5",
+      "costo_real": 51.5
+    },
+    {
+      "id": 2,
+      "producto": "Pan",
+      "tipo": "ajuste_entrada",
+      "cantidad": 0.001,
+      "precio_unitario": 0.0,
+      "total": 0.0,
+      "comentario": "",
+      "fecha": "2024-03-02 12:00:00",
+      "descuento": 0.0,
+      "producto_id": 21,
+      "unidad": "pieza"
+    }
+  ],
+  "presupuestos": [
+    {
+      "id": 1,
+      "categoria_id": 7,
+      "mes": "2024-03",
+      "monto": 0.07
+    },
+    {
+      "id": 2,
+      "categoria_id": 8,
+      "mes": "2024-04",
+      "monto": 1000000.0
+    }
+  ],
+  "metas_ahorro": [
+    {
+      "id": 30,
+      "nombre": "Viaje ✈",
+      "objetivo": 1000000.0,
+      "fecha_objetivo": null,
+      "creada": "2024-01-01"
+    },
+    {
+      "id": 31,
+      "nombre": "Auto",
+      "objetivo": 12345.678,
+      "fecha_objetivo": "2025-12-31",
+      "creada": "2024-02-01"
+    }
+  ],
+  "aportes_meta": [
+    {
+      "id": 1,
+      "meta_id": 30,
+      "cantidad": 33.33,
+      "fecha": "2024-03-01",
+      "tipo": "aporte"
+    },
+    {
+      "id": 2,
+      "meta_id": 30,
+      "cantidad": 0.01,
+      "fecha": "2024-03-02 08:00:00",
+      "tipo": "retiro"
+    }
+  ],
+  "pagos_recurrentes": [
+    {
+      "id": 1,
+      "categoria_id": 7,
+      "nombre": "Renta",
+      "cantidad": 900.5,
+      "tipo": "egreso",
+      "frecuencia": "mensual",
+      "siguiente_fecha": "2024-03-31",
+      "dia_anclaje": 31,
+      "cartera_id": 3
+    },
+    {
+      "id": 2,
+      "categoria_id": 8,
+      "nombre": "Gym \\ club",
+      "cantidad": 30.0,
+      "tipo": "egreso",
+      "frecuencia": "semanal",
+      "siguiente_fecha": "2024-03-20",
+      "dia_anclaje": null,
+      "cartera_id": null,
+      "activo": false
+    }
+  ],
+  "referencias_importadas": [
+    {
+      "referencia": "ACC\u001fF001",
+      "movimiento_id": 2
+    },
+    {
+      "referencia": "F002",
+      "movimiento_id": null
+    }
+  ]
+})";
+    EXPECT_EQ(leer(ruta), esperado);
+
+    // Text that is not UTF-8 cannot be written: the export fails with the JSON writer's reason.
+    ejecutar("UPDATE categorias SET nombre = CAST(X'41FF42' AS TEXT) WHERE id = 8");
+    auto salida = salida_de([&] { EXPECT_FALSE(logica::exportar_backup(c, ruta)); });
+    EXPECT_EQ(salida,
+              "Error al exportar respaldo: [json.exception.type_error.316] invalid UTF-8 byte at "
+              "index 1: 0xFF\n");
+    EXPECT_EQ(leer(ruta), esperado);
+}
+
 TEST_F(Respaldo, ExportarFallaSinDejarArchivoAMedias) {
     auto c = nueva_cuenta();
     auto ruta = base_ / "bueno.json";
