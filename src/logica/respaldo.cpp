@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,7 +61,9 @@ json opcional(const std::optional<T>& v) {
 
 // The backup's text, written member by member in exactly the form ordered_json::dump(2) gives
 // the whole document, without holding the whole document as a tree: for a large account the
-// tree of its movements cost more to build, copy and free than reading them did.
+// tree of its movements cost more to build, copy and free than reading them did. Records of the
+// lists are written straight from their values; only a record holding lists of its own (a
+// product and its lots) still goes through a JSON object.
 class EscritorRespaldo {
   public:
     // `previsto`: about how long the text will be, so that it is not copied as it grows.
@@ -79,7 +82,7 @@ class EscritorRespaldo {
         elementos_ = 0;
     }
     void elemento(const json& valor) {
-        texto_ += elementos_++ == 0 ? "\n    " : ",\n    ";
+        separar_elemento();
         anidar(valor, 4);
     }
     void cerrar_lista() { texto_ += elementos_ == 0 ? "]" : "\n  ]"; }
@@ -88,12 +91,30 @@ class EscritorRespaldo {
         return std::move(texto_);
     }
 
+    // A record of the current list, one member at a time: registro(), then campo() for each
+    // member in order (at least one), then fin_registro().
+    void registro() {
+        separar_elemento();
+        texto_ += '{';
+        campos_ = 0;
+    }
+    template <class T>
+    void campo(std::string_view clave, const T& valor) {
+        texto_ += campos_++ == 0 ? "\n      \"" : ",\n      \"";
+        texto_ += clave;  // the file's own member names: nothing to escape
+        texto_ += "\": ";
+        escribir(valor);
+    }
+    void fin_registro() { texto_ += "\n    }"; }
+
   private:
     void abrir_miembro(std::string_view clave) {
         texto_ += miembros_++ == 0 ? "\n  \"" : ",\n  \"";
-        texto_ += clave;  // the file's own member names: nothing to escape
+        texto_ += clave;
         texto_ += "\": ";
     }
+    void separar_elemento() { texto_ += elementos_++ == 0 ? "\n    " : ",\n    "; }
+
     // `valor` as dump(2) writes it at `sangria` spaces deep. Strings never hold a raw line
     // break (it is written as \n), so every one in the text starts a line to indent.
     void anidar(const json& valor, std::size_t sangria) {
@@ -107,9 +128,59 @@ class EscritorRespaldo {
         texto_.append(parte, desde);
     }
 
+    void escribir(std::int64_t v) {
+        char cifras[24];
+        texto_.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, v).ptr);
+    }
+    // The shortest text that reads back as `v`, with ".0" on whole numbers, as the JSON writer
+    // gives it; it writes no number that is not finite, but null.
+    void escribir(double v) {
+        if (!std::isfinite(v)) {
+            texto_ += "null";
+            return;
+        }
+        char cifras[64];
+        texto_.append(cifras, nlohmann::detail::to_chars(cifras, cifras + sizeof cifras, v));
+    }
+    // Printable ASCII is written as it is; any other text goes through the JSON writer, which
+    // escapes control characters and refuses what is not UTF-8.
+    void escribir(const std::string& v) {
+        bool simple = std::all_of(v.begin(), v.end(), [](char ch) {
+            return ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\';
+        });
+        if (!simple) {
+            texto_ += json(v).dump(-1, ' ', false, json::error_handler_t::strict);
+            return;
+        }
+        texto_ += '"';
+        texto_ += v;
+        texto_ += '"';
+    }
+    void escribir(bool v) { texto_ += v ? "true" : "false"; }
+    template <class T>
+    void escribir(const std::optional<T>& v) {
+        if (v) {
+            escribir(*v);
+        } else {
+            texto_ += "null";
+        }
+    }
+    void escribir(const Valor& v) {
+        if (v.nulo()) {
+            texto_ += "null";
+        } else if (std::holds_alternative<std::int64_t>(v.variante())) {
+            escribir(v.entero());
+        } else if (std::holds_alternative<double>(v.variante())) {
+            escribir(v.real());
+        } else {
+            escribir(v.texto());
+        }
+    }
+
     std::string texto_;
     int miembros_ = 0;
     int elementos_ = 0;
+    int campos_ = 0;
 };
 
 // Every list of the account, read in one read transaction so that the file is one moment of
@@ -124,29 +195,32 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
 
     e.abrir_lista("categorias");
     for (const auto& cat : _leer_categorias(c, cuenta_id)) {
-        e.elemento({{"id", cat.id},
-                    {"nombre", cat.nombre},
-                    {"comentario", cat.comentario},
-                    {"cuenta_id", cat.cuenta_id}});
+        e.registro();
+        e.campo("id", cat.id);
+        e.campo("nombre", cat.nombre);
+        e.campo("comentario", cat.comentario);
+        e.campo("cuenta_id", cat.cuenta_id);
+        e.fin_registro();
     }
     e.cerrar_lista();
 
     e.abrir_lista("movimientos");
     _recorrer_movimientos(c, cuenta_id, [&](const Movimiento& m) {
-        json fila = {{"id", m.id},
-                     {"nombre", m.nombre},
-                     {"comentario", m.comentario},
-                     {"cantidad", m.cantidad},
-                     {"tipo", m.tipo},
-                     {"categoria_id", opcional(m.categoria_id)},
-                     {"cuenta_id", m.cuenta_id},
-                     {"fecha", m.fecha},
-                     {"cartera_id", opcional(m.cartera_id)},
-                     {"cartera_destino_id", opcional(m.cartera_destino_id)}};
+        e.registro();
+        e.campo("id", m.id);
+        e.campo("nombre", m.nombre);
+        e.campo("comentario", m.comentario);
+        e.campo("cantidad", m.cantidad);
+        e.campo("tipo", m.tipo);
+        e.campo("categoria_id", m.categoria_id);
+        e.campo("cuenta_id", m.cuenta_id);
+        e.campo("fecha", m.fecha);
+        e.campo("cartera_id", m.cartera_id);
+        e.campo("cartera_destino_id", m.cartera_destino_id);
         if (m.ticket_id) {
-            fila["ticket_id"] = *m.ticket_id;
+            e.campo("ticket_id", *m.ticket_id);
         }
-        e.elemento(fila);
+        e.fin_registro();
     });
     e.cerrar_lista();
 
@@ -156,8 +230,11 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
         "ORDER BY id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        e.elemento(
-            {{"id", (*f)[0].entero()}, {"nombre", (*f)[1].texto()}, {"tipo", (*f)[2].texto()}});
+        e.registro();
+        e.campo("id", (*f)[0].entero());
+        e.campo("nombre", (*f)[1].texto());
+        e.campo("tipo", (*f)[2].texto());
+        e.fin_registro();
     }
     e.cerrar_lista();
 
@@ -202,24 +279,25 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
         {cuenta_id});
     while (auto f = c.fetchone()) {
         const Fila& r = *f;
-        json fila = {{"id", r[0].entero()},
-                     {"producto", r[1].texto()},
-                     {"tipo", r[2].texto()},
-                     {"cantidad", r[3].real()},
-                     {"precio_unitario", r[4].real()},
-                     {"total", r[5].real()},
-                     {"comentario", r[6].texto()},
-                     {"fecha", r[7].texto()},
-                     {"descuento", r[8].real()},
-                     {"producto_id", r[9].entero()},
-                     {"unidad", r[10].texto()}};
+        e.registro();
+        e.campo("id", r[0].entero());
+        e.campo("producto", r[1].texto());
+        e.campo("tipo", r[2].texto());
+        e.campo("cantidad", r[3].real());
+        e.campo("precio_unitario", r[4].real());
+        e.campo("total", r[5].real());
+        e.campo("comentario", r[6].texto());
+        e.campo("fecha", r[7].texto());
+        e.campo("descuento", r[8].real());
+        e.campo("producto_id", r[9].entero());
+        e.campo("unidad", r[10].texto());
         if (!r[11].nulo()) {
-            fila["ticket_id"] = r[11].texto();
+            e.campo("ticket_id", r[11].texto());
         }
         if (!r[12].nulo()) {
-            fila["costo_real"] = r[12].real();
+            e.campo("costo_real", r[12].real());
         }
-        e.elemento(std::move(fila));
+        e.fin_registro();
     }
     e.cerrar_lista();
 
@@ -232,10 +310,12 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
         "WHERE k.id = p.categoria_id AND k.cuenta_id = p.cuenta_id) ORDER BY p.id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        e.elemento({{"id", (*f)[0].entero()},
-                    {"categoria_id", (*f)[1].entero()},
-                    {"mes", (*f)[2].texto()},
-                    {"monto", (*f)[3].real()}});
+        e.registro();
+        e.campo("id", (*f)[0].entero());
+        e.campo("categoria_id", (*f)[1].entero());
+        e.campo("mes", (*f)[2].texto());
+        e.campo("monto", (*f)[3].real());
+        e.fin_registro();
     }
     e.cerrar_lista();
 
@@ -245,11 +325,13 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
         "WHERE cuenta_id = %s ORDER BY id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        e.elemento({{"id", (*f)[0].entero()},
-                    {"nombre", (*f)[1].texto()},
-                    {"objetivo", (*f)[2].real()},
-                    {"fecha_objetivo", opcional((*f)[3])},
-                    {"creada", (*f)[4].texto()}});
+        e.registro();
+        e.campo("id", (*f)[0].entero());
+        e.campo("nombre", (*f)[1].texto());
+        e.campo("objetivo", (*f)[2].real());
+        e.campo("fecha_objetivo", (*f)[3]);
+        e.campo("creada", (*f)[4].texto());
+        e.fin_registro();
     }
     e.cerrar_lista();
 
@@ -259,11 +341,13 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
         "ORDER BY id",
         {cuenta_id});
     while (auto f = c.fetchone()) {
-        e.elemento({{"id", (*f)[0].entero()},
-                    {"meta_id", (*f)[1].entero()},
-                    {"cantidad", (*f)[2].real()},
-                    {"fecha", (*f)[3].texto()},
-                    {"tipo", (*f)[4].texto()}});
+        e.registro();
+        e.campo("id", (*f)[0].entero());
+        e.campo("meta_id", (*f)[1].entero());
+        e.campo("cantidad", (*f)[2].real());
+        e.campo("fecha", (*f)[3].texto());
+        e.campo("tipo", (*f)[4].texto());
+        e.fin_registro();
     }
     e.cerrar_lista();
 
@@ -277,19 +361,20 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
         {cuenta_id});
     while (auto f = c.fetchone()) {
         const Fila& r = *f;
-        json fila = {{"id", r[0].entero()},
-                     {"categoria_id", r[1].entero()},
-                     {"nombre", r[2].texto()},
-                     {"cantidad", r[3].real()},
-                     {"tipo", r[4].texto()},
-                     {"frecuencia", r[5].texto()},
-                     {"siguiente_fecha", r[6].texto()},
-                     {"dia_anclaje", opcional(r[7])},
-                     {"cartera_id", opcional(r[8])}};
+        e.registro();
+        e.campo("id", r[0].entero());
+        e.campo("categoria_id", r[1].entero());
+        e.campo("nombre", r[2].texto());
+        e.campo("cantidad", r[3].real());
+        e.campo("tipo", r[4].texto());
+        e.campo("frecuencia", r[5].texto());
+        e.campo("siguiente_fecha", r[6].texto());
+        e.campo("dia_anclaje", r[7]);
+        e.campo("cartera_id", r[8]);
         if (r[9].entero() == 0) {
-            fila["activo"] = false;
+            e.campo("activo", false);
         }
-        e.elemento(std::move(fila));
+        e.fin_registro();
     }
     e.cerrar_lista();
 
@@ -298,8 +383,10 @@ std::string escribir_cuenta(CursorSQLite& c, Id cuenta_id) {
     if (!referencias.empty()) {
         e.abrir_lista("referencias_importadas");
         for (const auto& r : referencias) {
-            e.elemento(
-                {{"referencia", r.referencia}, {"movimiento_id", opcional(r.movimiento_id)}});
+            e.registro();
+            e.campo("referencia", r.referencia);
+            e.campo("movimiento_id", r.movimiento_id);
+            e.fin_registro();
         }
         e.cerrar_lista();
     }
