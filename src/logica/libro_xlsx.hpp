@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +29,35 @@ struct Hoja {
 
 // Width of a column whose longest cell text has `caracteres` characters.
 double ancho_columna(std::size_t caracteres);
+
+// A workbook written sheet by sheet and row by row as its cells come, none of them kept: each
+// row goes to disk when the next one starts, and each column's width is set when its sheet
+// ends. `destino` is replaced only by terminar(), once the workbook is complete; a workbook
+// dropped before that leaves `destino` as it was. Failures throw std::runtime_error with the
+// writer's reason.
+class LibroXlsx {
+  public:
+    explicit LibroXlsx(const std::filesystem::path& destino);
+    ~LibroXlsx();
+    LibroXlsx(const LibroXlsx&) = delete;
+    LibroXlsx& operator=(const LibroXlsx&) = delete;
+
+    // Starts a sheet (the first is shown on opening).
+    void hoja(const std::string& nombre);
+    // The next cell of the current row, left to right.
+    void texto(const std::string& texto);
+    void numero(double numero);
+    void entero(std::int64_t numero);
+    void vacia();
+    void celda(const Celda& celda);
+    // Ends the current row; the next cell starts the row below.
+    void fin_fila();
+    void terminar();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Writes the sheets in order (the first is shown on opening) and replaces `destino` only once
 // the workbook is complete. Throws std::runtime_error with the writer's reason on failure.
