@@ -96,7 +96,14 @@ double Valor::real() const {
     return 0.0;
 }
 
-std::string Valor::texto() const {
+std::string Valor::texto() && {
+    if (auto* s = std::get_if<std::string>(&v_)) {
+        return std::move(*s);
+    }
+    return static_cast<const Valor&>(*this).texto();
+}
+
+std::string Valor::texto() const& {
     if (auto* s = std::get_if<std::string>(&v_)) {
         return *s;
     }
@@ -115,7 +122,10 @@ std::optional<std::int64_t> Valor::entero_opt() const {
 std::optional<double> Valor::real_opt() const {
     return nulo() ? std::nullopt : std::optional(real());
 }
-std::optional<std::string> Valor::texto_opt() const {
+std::optional<std::string> Valor::texto_opt() && {
+    return nulo() ? std::nullopt : std::optional(std::move(*this).texto());
+}
+std::optional<std::string> Valor::texto_opt() const& {
     return nulo() ? std::nullopt : std::optional(texto());
 }
 

@@ -64,11 +64,14 @@ class Valor {
     // Numeric reads convert between integer and real; empty and text read as 0.
     std::int64_t entero() const;
     double real() const;
-    // Text read: integers and reals in their shortest form, empty as "".
-    std::string texto() const;
+    // Text read: integers and reals in their shortest form, empty as "". A value about to go
+    // gives its text up instead of copying it.
+    std::string texto() const&;
+    std::string texto() &&;
     std::optional<std::int64_t> entero_opt() const;
     std::optional<double> real_opt() const;
-    std::optional<std::string> texto_opt() const;
+    std::optional<std::string> texto_opt() const&;
+    std::optional<std::string> texto_opt() &&;
 
     const Variante& variante() const { return v_; }
     bool operator==(const Valor&) const = default;

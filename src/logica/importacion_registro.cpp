@@ -76,7 +76,7 @@ std::vector<Movimiento> movimientos_cercanos(CursorSQLite& c, Id cuenta_id,
               {cuenta_id, texto_fecha(*primero - ventana),
                texto_fecha(*ultimo + ventana + std::chrono::days{1})});
     while (auto fila = c.fetchone()) {
-        cercanos.push_back(movimiento_desde_fila(*fila));
+        cercanos.push_back(movimiento_desde_fila(std::move(*fila)));
     }
     return cercanos;
 }

@@ -25,7 +25,7 @@ void validar_pagina(std::optional<std::int64_t> limite, std::int64_t desplazamie
 std::vector<Movimiento> leer_todos(CursorSQLite& cursor) {
     std::vector<Movimiento> movimientos;
     while (auto fila = cursor.fetchone()) {
-        movimientos.push_back(movimiento_desde_fila(*fila));
+        movimientos.push_back(movimiento_desde_fila(std::move(*fila)));
     }
     return movimientos;
 }
@@ -56,17 +56,17 @@ bool registrar(const char* accion, const char* tipo, double cantidad, std::int64
 
 }  // namespace
 
-Movimiento movimiento_desde_fila(const Fila& fila) {
+Movimiento movimiento_desde_fila(Fila fila) {
     return Movimiento{
         .id = fila[0].entero(),
-        .nombre = fila[1].texto(),
-        .comentario = fila[2].texto(),
+        .nombre = std::move(fila[1]).texto(),
+        .comentario = std::move(fila[2]).texto(),
         .cantidad = fila[3].real(),
-        .tipo = fila[4].texto(),
+        .tipo = std::move(fila[4]).texto(),
         .categoria_id = fila[5].entero_opt(),
         .cuenta_id = fila[6].entero(),
-        .fecha = fila[7].texto(),
-        .ticket_id = fila[8].texto_opt(),
+        .fecha = std::move(fila[7]).texto(),
+        .ticket_id = std::move(fila[8]).texto_opt(),
         .cartera_id = fila[9].entero_opt(),
         .cartera_destino_id = fila[10].entero_opt(),
     };
@@ -110,7 +110,7 @@ void _recorrer_movimientos(CursorSQLite& cursor, std::int64_t cuenta_id,
                            const std::function<void(const Movimiento&)>& visitar) {
     consultar_todos(cursor, cuenta_id);
     while (auto fila = cursor.fetchone()) {
-        visitar(movimiento_desde_fila(*fila));
+        visitar(movimiento_desde_fila(std::move(*fila)));
     }
 }
 

@@ -31,7 +31,7 @@ inline constexpr const char* COLUMNAS_MOVIMIENTO =
     "id, nombre, comentario, cantidad, tipo, categoria_id, cuenta_id, fecha, ticket_id, "
     "cartera_id, "
     "cartera_destino_id";
-Movimiento movimiento_desde_fila(const conexion::Fila& fila);
+Movimiento movimiento_desde_fila(conexion::Fila fila);
 
 // Balance, expense total, income total: in that order.
 struct Saldo {
