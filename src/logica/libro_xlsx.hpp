@@ -52,9 +52,20 @@ class LibroXlsx {
     void celda(const Celda& celda);
     // Ends the current row; the next cell starts the row below.
     void fin_fila();
+    // A whole row: integers as entero, reals as numero, texts as texto.
+    template <class... Valores>
+    void fila(const Valores&... valores) {
+        (poner(valores), ...);
+        fin_fila();
+    }
     void terminar();
 
   private:
+    void poner(std::int64_t v) { entero(v); }
+    void poner(double v) { numero(v); }
+    void poner(const std::string& v) { texto(v); }
+    void poner(const char* v) { texto(v); }
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -13,13 +13,6 @@
 namespace logica {
 namespace {
 
-void encabezado(LibroXlsx& libro, std::initializer_list<const char*> titulos) {
-    for (const char* t : titulos) {
-        libro.texto(t);
-    }
-    libro.fin_fila();
-}
-
 // The account's sheets, written as the rows are read, in one read transaction.
 void escribir_cuenta(LibroXlsx& libro, CursorSQLite& c, std::int64_t cuenta_id,
                      const conexion::ConfiguracionNegocio& negocio) {
@@ -30,75 +23,43 @@ void escribir_cuenta(LibroXlsx& libro, CursorSQLite& c, std::int64_t cuenta_id,
     libro.texto(negocio.nombre);
     libro.vacia();
     libro.fin_fila();
-    libro.texto("Moneda");
-    libro.texto(negocio.moneda);
-    libro.fin_fila();
-    for (auto [titulo, valor] : {std::pair{"Saldo", saldo.saldo},
-                                 {"Ingresos", saldo.ingresos},
-                                 {"Egresos", saldo.egresos}}) {
-        libro.texto(titulo);
-        libro.numero(valor);
-        libro.fin_fila();
-    }
+    libro.fila("Moneda", negocio.moneda);
+    libro.fila("Saldo", saldo.saldo);
+    libro.fila("Ingresos", saldo.ingresos);
+    libro.fila("Egresos", saldo.egresos);
 
     libro.hoja("Categorias");
-    encabezado(libro, {"Id", "Nombre", "Comentario"});
+    libro.fila("Id", "Nombre", "Comentario");
     std::map<std::int64_t, std::string> nombres;
     for (const auto& cat : _leer_categorias(c, cuenta_id)) {
         nombres[cat.id] = cat.nombre;
-        libro.entero(cat.id);
-        libro.texto(cat.nombre);
-        libro.texto(cat.comentario);
-        libro.fin_fila();
+        libro.fila(cat.id, cat.nombre, cat.comentario);
     }
 
     libro.hoja("Movimientos");
-    encabezado(libro, {"Id", "Nombre", "Comentario", "Cantidad", "Tipo", "Categoria", "Fecha"});
+    libro.fila("Id", "Nombre", "Comentario", "Cantidad", "Tipo", "Categoria", "Fecha");
     const std::string sin_categoria = "Sin categoria";
     _recorrer_movimientos(c, cuenta_id, [&](const Movimiento& m) {
         auto categoria = m.categoria_id ? nombres.find(*m.categoria_id) : nombres.end();
-        libro.entero(m.id);
-        libro.texto(m.nombre);
-        libro.texto(m.comentario);
-        libro.numero(m.cantidad);
-        libro.texto(m.tipo);
-        libro.texto(categoria == nombres.end() ? sin_categoria : categoria->second);
-        libro.texto(m.fecha);
-        libro.fin_fila();
+        libro.fila(m.id, m.nombre, m.comentario, m.cantidad, m.tipo,
+                   categoria == nombres.end() ? sin_categoria : categoria->second, m.fecha);
     });
 
     libro.hoja("Inventario");
-    encabezado(libro, {"Id", "Producto", "Codigo", "Precio venta", "Costo proveedor", "Proveedor",
-                       "Stock", "Stock minimo", "Unidad", "Caducidad", "Margen unitario"});
+    libro.fila("Id", "Producto", "Codigo", "Precio venta", "Costo proveedor", "Proveedor", "Stock",
+               "Stock minimo", "Unidad", "Caducidad", "Margen unitario");
     for (const auto& p : _leer_productos(c, cuenta_id)) {
-        libro.entero(p.id);
-        libro.texto(p.nombre);
-        libro.texto(p.codigo);
-        libro.numero(p.precio_venta);
-        libro.numero(p.costo);
-        libro.texto(p.proveedor);
-        libro.numero(p.stock);
-        libro.numero(p.stock_minimo);
-        libro.texto(p.unidad);
-        libro.texto(p.fecha_caducidad.value_or(""));
-        libro.numero(p.precio_venta - p.costo);
-        libro.fin_fila();
+        libro.fila(p.id, p.nombre, p.codigo, p.precio_venta, p.costo, p.proveedor, p.stock,
+                   p.stock_minimo, p.unidad, p.fecha_caducidad.value_or(""),
+                   p.precio_venta - p.costo);
     }
 
     libro.hoja("Movimientos inventario");
-    encabezado(libro, {"Id", "Producto", "Tipo", "Cantidad", "Precio unitario", "Total",
-                       "Comentario", "Fecha", "Descuento"});
+    libro.fila("Id", "Producto", "Tipo", "Cantidad", "Precio unitario", "Total", "Comentario",
+               "Fecha", "Descuento");
     for (const auto& m : _leer_movimientos_inventario(c, cuenta_id)) {
-        libro.entero(m.id);
-        libro.texto(m.producto);
-        libro.texto(m.tipo);
-        libro.numero(m.cantidad);
-        libro.numero(m.precio_unitario);
-        libro.numero(m.total);
-        libro.texto(m.comentario);
-        libro.texto(m.fecha);
-        libro.numero(m.descuento);
-        libro.fin_fila();
+        libro.fila(m.id, m.producto, m.tipo, m.cantidad, m.precio_unitario, m.total, m.comentario,
+                   m.fecha, m.descuento);
     }
 }
 
