@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "estilos/estilos.hpp"
-#include "estilos/simbolos.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/windows/texto_ancho.hpp"
 
@@ -52,8 +51,6 @@ void registrar_fuentes_propias() {
 std::string preparar_fuentes() {
     static const std::string elegida = [] {
         registrar_fuentes_propias();
-        // Tk 8.6 here draws a symbol beyond the first plane as two boxes.
-        estilos::fijar_simbolos_como_imagen(true);
         return familia_instalada(estilos::FAMILIA) ? std::string(estilos::FAMILIA)
                                                    : std::string(FAMILIA_PROPIA);
     }();
