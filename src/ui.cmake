@@ -94,11 +94,18 @@ if(WIN32)
     set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:${FONDARA_UI_FOCO}:Ventana.CadaPantallaLlegaArribaYCabeAlAncho")
 else()
     set(FONDARA_FILTRO_UI "-${FONDARA_UI_FOCO}")
-    gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "${FONDARA_UI_FOCO}"
+    gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA} TEST_FILTER "${FONDARA_UI_FOCO}"
         PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "${FONDARA_UI_LSAN}")
 endif()
-gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "${FONDARA_FILTRO_UI}"
-    PROPERTIES ENVIRONMENT "${FONDARA_UI_LSAN}")
+# Under Wine, two test programs with windows at once make each other's window sizes and focus
+# come late: there the GUI tests run one at a time.
+if(WIN32)
+    set(FONDARA_UI_SOLAS TRUE)
+else()
+    set(FONDARA_UI_SOLAS FALSE)
+endif()
+gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA} TEST_FILTER "${FONDARA_FILTRO_UI}"
+    PROPERTIES ENVIRONMENT "${FONDARA_UI_LSAN}" RUN_SERIAL ${FONDARA_UI_SOLAS})
 
 # Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
 if(NOT WIN32)

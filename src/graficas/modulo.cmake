@@ -22,6 +22,6 @@ if(FONDARA_GRAFICAS_PRUEBAS)
     target_link_libraries(fondara_graficas_tests PRIVATE fondara_graficas GTest::gtest
                           GTest::gtest_main)
     # fontconfig and pango keep caches until exit that are not ours to free.
-    gtest_discover_tests(fondara_graficas_tests DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(fondara_graficas_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA}
         PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
 endif()

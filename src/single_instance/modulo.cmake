@@ -31,4 +31,4 @@ target_link_libraries(fondara_guardia_tests PRIVATE fondara_guardia GTest::gtest
 if(NOT WIN32)
     target_link_libraries(fondara_guardia_tests PRIVATE PkgConfig::X11)
 endif()
-gtest_discover_tests(fondara_guardia_tests DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(fondara_guardia_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA})
