@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "conexion/rutas.hpp"
+#include "conexion/sqlite.hpp"
 #include "logica/categorias.hpp"
 #include "logica/esquema.hpp"
 #include "plataforma/archivos.hpp"
@@ -16,6 +17,11 @@ std::string hash_rapido(const std::string& clave) {
     crypt_gensalt_rn("$2b$", 4, nullptr, 0, ajuste, sizeof ajuste);
     auto datos = std::make_unique<crypt_data>();
     return crypt_rn(clave.c_str(), ajuste, datos.get(), sizeof(crypt_data));
+}
+
+void Entorno::quitar_datos_db() {
+    conexion::soltar_conexion_guardada();
+    std::filesystem::remove(base_ / "datos.db");
 }
 
 void Entorno::SetUp() {

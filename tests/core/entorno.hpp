@@ -33,6 +33,9 @@ class Entorno : public ::testing::Test {
     void ejecutar(const std::string& sql, const conexion::Parametros& p = {});
 
     void fijar_hora(int anio, unsigned mes, unsigned dia, int h = 12, int m = 0, int s = 0);
+    // Takes datos.db away as another program would: between bursts of work, when no connection
+    // of ours holds it (Windows refuses to remove an open file).
+    void quitar_datos_db();
 
     std::filesystem::path base_;
 };

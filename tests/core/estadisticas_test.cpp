@@ -212,7 +212,7 @@ TEST_F(Estadisticas, ClavesComoLasDeSQLite) {
 }
 
 TEST_F(Estadisticas, BaseQueNoAbreImprimeYDaVacio) {
-    std::filesystem::remove(base_ / "datos.db");
+    quitar_datos_db();
     std::filesystem::create_directory(base_ / "datos.db");
     testing::internal::CaptureStdout();
     EXPECT_EQ(logica::obtener_resumen_mes(cuenta_, "2024-03"), Totales{});

@@ -152,7 +152,7 @@ TEST_F(Metas, PaginasDeAportes) {
 }
 
 TEST_F(Metas, PaginaInvalidaFallaAntesDeAbrirLaBase) {
-    std::filesystem::remove(base_ / "datos.db");
+    quitar_datos_db();
     struct Caso {
         std::optional<std::int64_t> limite;
         std::int64_t desplazamiento;
