@@ -5,21 +5,28 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "estilos/estilos.hpp"
 #include "graficas/dibujo.hpp"
-#include "graficas/texto.hpp"
+#include "graficas/glifos.hpp"
 
 namespace estilos {
 namespace {
 
-bool& como_imagen() {
-    static bool si = false;
-    return si;
+// The font the symbols are drawn from; none while they stay text.
+std::unique_ptr<graficas::FuenteDeArchivo>& fuente_de_simbolos() {
+    static std::unique_ptr<graficas::FuenteDeArchivo> fuente;
+    return fuente;
 }
 
-// The families that carry these symbols: Windows' own, then the one the program carries.
-constexpr const char* FAMILIAS_SIMBOLOS = "Segoe UI Emoji,Segoe UI Symbol,Symbola";
+// The code point of a four-byte UTF-8 sequence.
+char32_t punto_de(std::string_view cuatro) {
+    const auto b = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(cuatro[i]));
+    };
+    return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
 
 // The length of the UTF-8 sequence that `inicio` starts, 0 when it starts none.
 std::size_t largo_utf8(unsigned char inicio) {
@@ -60,19 +67,19 @@ cairo_status_t anadir_png(void* destino, const unsigned char* datos, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The symbol drawn by pango, as a PNG: Tk reads the transparency of its edges from it.
-std::string png_del_simbolo(std::string_view simbolo, const Fuente& fuente,
-                            const std::string& color, double puntos_por_pulgada) {
-    graficas::ContextoTexto contexto(FAMILIAS_SIMBOLOS, puntos_por_pulgada);
-    graficas::Texto texto(contexto, simbolo,
-                          graficas::EstiloTexto{static_cast<double>(fuente.tamano), fuente.negrita,
-                                                graficas::color(color)});
-    graficas::Imagen imagen(static_cast<int>(std::ceil(texto.ancho())),
-                            static_cast<int>(std::ceil(texto.alto())));
+// The symbol as a PNG (Tk reads the transparency of its edges from it), as tall as a line of
+// the text beside it, with its baseline on the text's.
+std::string png_del_simbolo(const graficas::FuenteDeArchivo& fuente, char32_t punto, double pixeles,
+                            int alto, int ascenso, const std::string& color) {
+    const graficas::FuenteDeArchivo::Medidas medidas = fuente.medir(punto, pixeles);
+    graficas::Imagen imagen(std::max(1, static_cast<int>(std::ceil(medidas.avance))), alto);
     {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(imagen.superficie()),
                                                               cairo_destroy);
-        texto.dibujar(cr.get());
+        const graficas::Color c = graficas::color(color);
+        cairo_set_source_rgba(cr.get(), c.r, c.g, c.b, c.a);
+        fuente.trazar(cr.get(), punto, pixeles, 0, ascenso);
+        cairo_fill(cr.get());
     }
     std::string png;
     cairo_surface_flush(imagen.superficie());
@@ -85,12 +92,20 @@ std::string png_del_simbolo(std::string_view simbolo, const Fuente& fuente,
 
 }  // namespace
 
-void fijar_simbolos_como_imagen(bool si) {
-    como_imagen() = si;
+bool fijar_fuente_de_simbolos(const std::filesystem::path& archivo) {
+    fuente_de_simbolos().reset();
+    if (!archivo.empty()) {
+        try {
+            fuente_de_simbolos() = std::make_unique<graficas::FuenteDeArchivo>(archivo);
+        } catch (const std::runtime_error&) {
+            // Without the file the symbols stay text, which the system may still draw.
+        }
+    }
+    return simbolos_como_imagen();
 }
 
 bool simbolos_como_imagen() {
-    return como_imagen();
+    return fuente_de_simbolos() != nullptr;
 }
 
 std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view texto) {
@@ -109,7 +124,8 @@ std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view t
 tk::Argumentos opciones_de_texto(tk::Interprete& tk, std::string_view texto, std::string_view tipo,
                                  const std::string& color) {
     auto [simbolo, resto] = separar_simbolo(texto);
-    if (!como_imagen() || simbolo.empty()) {
+    const graficas::FuenteDeArchivo* dibujo = fuente_de_simbolos().get();
+    if (dibujo == nullptr || simbolo.empty() || !dibujo->tiene(punto_de(simbolo))) {
         return {"-text", texto};
     }
     const Fuente& fuente = datos_fuente(tipo);
@@ -119,9 +135,14 @@ tk::Argumentos opciones_de_texto(tk::Interprete& tk, std::string_view texto, std
         hecha = hecha || imagen.texto() == nombre;
     }
     if (!hecha) {
+        const tk::Obj descripcion = estilos::fuente(tipo);
+        const auto metrica = [&](const char* cual) {
+            return std::stoi(tk.llamar({"font", "metrics", descripcion, cual}).texto());
+        };
         // Tk's scaling is pixels per point.
-        const double dpi = 72.0 * std::stod(tk.llamar({"tk", "scaling"}).texto());
-        const std::string png = png_del_simbolo(simbolo, fuente, color, dpi);
+        const double pixeles = fuente.tamano * std::stod(tk.llamar({"tk", "scaling"}).texto());
+        const std::string png = png_del_simbolo(*dibujo, punto_de(simbolo), pixeles,
+                                                metrica("-linespace"), metrica("-ascent"), color);
         tk.llamar({"image", "create", "photo", nombre, "-format", "png", "-data",
                    tk::Obj(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(png.data()),
                                                static_cast<int>(png.size())))});

@@ -1,9 +1,10 @@
 #pragma once
 // Symbols beyond Unicode's first 65,536 code points, such as the pictographs before the brand
 // and the sidebar's entries. Tk 8.6 on Windows draws each half of such a symbol's UTF-16 pair as
-// an empty box; there, a leading symbol is drawn by pango into a photo image that the widget
-// shows to the left of the rest of its text.
+// an empty box; there, a leading symbol is drawn from a font file the program carries into a
+// photo image that the widget shows to the left of the rest of its text.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +14,10 @@
 
 namespace estilos {
 
-// Whether leading symbols become images (set once at start by the system's font set-up).
-void fijar_simbolos_como_imagen(bool si);
+// Leading symbols become images drawn from the font file `archivo` (set once at start by the
+// system's font set-up); an empty path, or a file that cannot be read as a font, leaves them as
+// text. Answers whether they are images now.
+bool fijar_fuente_de_simbolos(const std::filesystem::path& archivo);
 bool simbolos_como_imagen();
 
 // `texto` split after its leading symbol (with a variation selector that follows it), as in

@@ -173,11 +173,14 @@ TEST(Simbolos, SeSeparaSoloUnSimboloFueraDelPrimerPlano) {
 }
 
 TEST_F(Estilos, ConSimbolosComoImagenElIconoVaEnUnaFotoDelColorDelTexto) {
-    estilos::fijar_simbolos_como_imagen(true);
+    ASSERT_TRUE(estilos::fijar_fuente_de_simbolos(FONDARA_FUENTE_SIMBOLOS));
     tk::Widget marca = estilos::crear_label(lienzo_, "💰 Fondara", {.tipo = "titulo"});
     tk::Widget otra = estilos::crear_label(lienzo_, "💰 Otra", {.tipo = "titulo"});
     tk::Widget llano = estilos::crear_label(lienzo_, "Sin icono", {.tipo = "titulo"});
-    estilos::fijar_simbolos_como_imagen(false);
+    // A symbol the font lacks (U+1FFFD is unassigned) stays text.
+    tk::Widget ajeno = estilos::crear_label(lienzo_, "\U0001FFFD Otra", {.tipo = "titulo"});
+    estilos::fijar_fuente_de_simbolos({});
+    EXPECT_EQ(ajeno.cget("-image"), "");
     EXPECT_EQ(marca.cget("-text"), " Fondara");
     EXPECT_EQ(marca.cget("-compound"), "left");
     EXPECT_EQ(llano.cget("-image"), "");
@@ -189,7 +192,7 @@ TEST_F(Estilos, ConSimbolosComoImagenElIconoVaEnUnaFotoDelColorDelTexto) {
     const int alto = std::stoi(tk().llamar({"image", "height", foto}).texto());
     const int linea = std::stoi(
         tk().llamar({"font", "metrics", estilos::fuente("titulo"), "-linespace"}).texto());
-    EXPECT_NEAR(alto, linea, linea / 3);
+    EXPECT_EQ(alto, linea);
     int tinta = 0;
     const int ancho = std::stoi(tk().llamar({"image", "width", foto}).texto());
     for (int y = 0; y < alto; ++y) {
