@@ -90,11 +90,9 @@ set(FONDARA_UI_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan
 # Tests of where the display's keyboard focus goes: another test's window taking it at the same
 # moment would answer for them, so they run with nothing else beside them.
 set(FONDARA_UI_FOCO "Errores.CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra")
-# Under Wine: Tk's message boxes are the system's own there, which the tests cannot answer, and
-# and the window-fit test finds a button 5 px short with Wine's font metrics (to be seen on
-# Windows).
+# Under Wine, Tk's message boxes are the system's own, which the tests cannot answer.
 if(WIN32)
-    set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:${FONDARA_UI_FOCO}:Ventana.CadaPantallaLlegaArribaYCabeAlAncho")
+    set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:${FONDARA_UI_FOCO}")
 else()
     set(FONDARA_FILTRO_UI "-${FONDARA_UI_FOCO}")
     gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA} TEST_FILTER "${FONDARA_UI_FOCO}"

@@ -100,23 +100,33 @@ tk::Widget tarjeta(const tk::Widget& row, const char* titulo, double valor, cons
     tk::Widget cifra = linea(_dinero(valor), "subtitulo", color, 0, 0);
     tk::Widget linea_contexto = linea(contexto, "pequeno", COLORES.texto_secundario, 4, 14);
     // The title and the context line wrap inside the card; the figure never does, and takes the
-    // largest font in which it shows whole.
-    card.bind("<Configure>", [card, cifra, linea_titulo, linea_contexto](const tk::Evento& e) {
-        int sitio = std::max(1, e.ancho - 2 * MARGEN_TARJETA);
-        linea_titulo.configurar({"-wraplength", sitio});
-        linea_contexto.configurar({"-wraplength", sitio});
-        const char* elegida = FUENTES_CIFRA.back();
-        for (const char* f : FUENTES_CIFRA) {
-            if (medida(card.tk(), f, cifra.cget("-text")) <= sitio) {
-                elegida = f;
-                break;
-            }
+    // largest font in which it shows whole. The room for text is the card's width less its
+    // margins and the card's and the lines' own frames (Tk frames labels wider on Windows).
+    const auto marco = [](const tk::Widget& w) {
+        int m = std::stoi(w.cget("-bd")) + std::stoi(w.cget("-highlightthickness"));
+        if (w.tk().llamar({"winfo", "class", w.ruta()}).texto() == "Label") {
+            m += std::stoi(w.cget("-padx"));
         }
-        Obj fuente = estilos::fuente(elegida);
-        if (cifra.cget("-font") != fuente.texto()) {
-            cifra.configurar({"-font", fuente});
-        }
-    });
+        return 2 * m;
+    };
+    const int marcos = 2 * MARGEN_TARJETA + marco(card) + marco(linea_contexto);
+    card.bind("<Configure>",
+              [card, cifra, linea_titulo, linea_contexto, marcos](const tk::Evento& e) {
+                  int sitio = std::max(1, e.ancho - marcos);
+                  linea_titulo.configurar({"-wraplength", sitio});
+                  linea_contexto.configurar({"-wraplength", sitio});
+                  const char* elegida = FUENTES_CIFRA.back();
+                  for (const char* f : FUENTES_CIFRA) {
+                      if (medida(card.tk(), f, cifra.cget("-text")) <= sitio) {
+                          elegida = f;
+                          break;
+                      }
+                  }
+                  Obj fuente = estilos::fuente(elegida);
+                  if (cifra.cget("-font") != fuente.texto()) {
+                      cifra.configurar({"-font", fuente});
+                  }
+              });
     return card;
 }
 
