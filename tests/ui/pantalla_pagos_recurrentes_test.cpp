@@ -233,6 +233,20 @@ TEST_F(PantallaPagos, DejarDeRepetir) {
     EXPECT_TRUE(muestra(frame(), "Gastos fijos estimados: $20.00 al mes"));
 }
 
+TEST_F(PantallaPagos, UnNombreLargoYUnMontoDeDoceCifrasSeLeenEnteros) {
+    const std::string nombre = "Renta de la oficina corporativa del centro";
+    pago(nombre, 999999999999.99, "egreso", "mensual", "2024-03-20");
+    for (const char* geometria : {"1000x650", "960x620"}) {
+        tk().llamar({"wm", "geometry", ".", geometria});
+        redibujar();
+        tk::Widget titulo = buscar_texto(frame(), nombre + " · $999,999,999,999.99", "Label");
+        ASSERT_TRUE(titulo.valido()) << geometria;
+        // Beside the card's buttons it wraps, rather than lose both ends.
+        EXPECT_GE(titulo.winfo("width"), titulo.winfo("reqwidth")) << geometria;
+        EXPECT_GE(titulo.winfo("height"), titulo.winfo("reqheight")) << geometria;
+    }
+}
+
 TEST_F(PantallaPagos, NombresHostiles) {
     for (const char* n : {"[exit 1]", "{", "$env(HOME)", "'comillas' \"dobles\"", "💡 Luz \\"}) {
         escribir(concepto(), n);
