@@ -83,16 +83,18 @@ add_executable(fondara_ui_tests ${FONDARA_UI_PRUEBAS} ${CMAKE_SOURCE_DIR}/tests/
 set_target_properties(fondara_ui_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(fondara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(fondara_ui_tests PRIVATE fondara_ui GTest::gtest GTest::gmock GTest::gtest_main)
+target_compile_definitions(fondara_ui_tests PRIVATE
+    FONDARA_FUENTE_SIMBOLOS="${FONDARA_FUENTE_SIMBOLOS}")
 # Tcl/Tk and fontconfig keep allocations until exit that are not ours to free.
 set(FONDARA_UI_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
 # Tests of where the display's keyboard focus goes: another test's window taking it at the same
 # moment would answer for them, so they run with nothing else beside them.
 set(FONDARA_UI_FOCO "Errores.CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra")
 # Under Wine: Tk's message boxes are the system's own there, which the tests cannot answer, and
-# the window-fit test finds a button 5 px short with Wine's font metrics (to be seen on Windows),
-# and pango there does not yet find the pictographs' font for their images (which stay off).
+# and the window-fit test finds a button 5 px short with Wine's font metrics (to be seen on
+# Windows).
 if(WIN32)
-    set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:${FONDARA_UI_FOCO}:Ventana.CadaPantallaLlegaArribaYCabeAlAncho:Estilos.ConSimbolosComoImagenElIconoVaEnUnaFotoDelColorDelTexto")
+    set(FONDARA_FILTRO_UI "-Errores.LasCajasDeTkHablanEspanol:${FONDARA_UI_FOCO}:Ventana.CadaPantallaLlegaArribaYCabeAlAncho")
 else()
     set(FONDARA_FILTRO_UI "-${FONDARA_UI_FOCO}")
     gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA} TEST_FILTER "${FONDARA_UI_FOCO}"

@@ -30,10 +30,11 @@ make_instalar() {
     make install "$@"
 }
 
-# Meson with the generated cross file; shared libraries, release, no subproject downloads.
+# Meson with the generated cross file; shared libraries, release at -O2 as the autotools builds
+# (meson's release means -O3, longer to compile for no gain we measure), no subproject downloads.
 meson_instalar() {
     meson setup build "$src" --cross-file "$CRUCE_MESON" --prefix "$P" --libdir lib \
-        --buildtype release -Ddefault_library=shared --wrap-mode nodownload "$@"
+        --buildtype release -Doptimization=2 -Ddefault_library=shared --wrap-mode nodownload "$@"
     meson install -C build
 }
 

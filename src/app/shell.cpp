@@ -35,6 +35,13 @@ tk::Widget crear_entrada_nav(const tk::Widget& sidebar, const EntradaNav& entrad
         "-pady", 10});
     // clang-format on
     tk::Widget boton = tk::crear(sidebar, "button", args);
+    if (!boton.cget("-image").empty()) {
+        // Tk puts the padding between a button's image and its text: the spaces that set the
+        // symbol apart from the text would add to it.
+        std::string_view resto = estilos::separar_simbolo(entrada.etiqueta).second;
+        resto.remove_prefix(std::min(resto.find_first_not_of(' '), resto.size()));
+        boton.configurar({"-text", resto});
+    }
     estilos::anillo_foco(boton);
     if (entrada.abrir) {
         boton.configurar({"-command", boton.comando(entrada.abrir)});

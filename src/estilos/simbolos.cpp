@@ -5,21 +5,20 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "estilos/estilos.hpp"
 #include "graficas/dibujo.hpp"
-#include "graficas/texto.hpp"
+#include "graficas/glifos.hpp"
 
 namespace estilos {
 namespace {
 
-bool& como_imagen() {
-    static bool si = false;
-    return si;
+// The font the symbols are drawn from; none while they stay text.
+std::unique_ptr<graficas::FuenteDeArchivo>& fuente_de_simbolos() {
+    static std::unique_ptr<graficas::FuenteDeArchivo> fuente;
+    return fuente;
 }
-
-// The families that carry these symbols: Windows' own, then the one the program carries.
-constexpr const char* FAMILIAS_SIMBOLOS = "Segoe UI Emoji,Segoe UI Symbol,Symbola";
 
 // The length of the UTF-8 sequence that `inicio` starts, 0 when it starts none.
 std::size_t largo_utf8(unsigned char inicio) {
@@ -36,6 +35,32 @@ std::size_t largo_utf8(unsigned char inicio) {
         return 4;
     }
     return 0;
+}
+
+// The code point that `texto` starts with, 0 when it starts with no whole UTF-8 sequence.
+char32_t primer_punto(std::string_view texto) {
+    const std::size_t largo = texto.empty() ? 0 : largo_utf8(static_cast<unsigned char>(texto[0]));
+    if (largo == 0 || texto.size() < largo) {
+        return 0;
+    }
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(texto[i]));
+    };
+    static constexpr unsigned char PRIMEROS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t punto = byte(0) & PRIMEROS[largo];
+    for (std::size_t i = 1; i < largo; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        punto = (punto << 6) | (byte(i) & 0x3F);
+    }
+    return punto;
+}
+
+// Pictographs: arrows, technical and miscellaneous symbols and dingbats, and everything beyond
+// the first plane.
+bool es_pictograma(char32_t punto) {
+    return (punto >= 0x2190 && punto <= 0x2BFF) || punto >= 0x10000;
 }
 
 // The name of the photo image of `simbolo` in the font and colour given: the bytes in hex, so
@@ -60,19 +85,27 @@ cairo_status_t anadir_png(void* destino, const unsigned char* datos, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The symbol drawn by pango, as a PNG: Tk reads the transparency of its edges from it.
-std::string png_del_simbolo(std::string_view simbolo, const Fuente& fuente,
-                            const std::string& color, double puntos_por_pulgada) {
-    graficas::ContextoTexto contexto(FAMILIAS_SIMBOLOS, puntos_por_pulgada);
-    graficas::Texto texto(contexto, simbolo,
-                          graficas::EstiloTexto{static_cast<double>(fuente.tamano), fuente.negrita,
-                                                graficas::color(color)});
-    graficas::Imagen imagen(static_cast<int>(std::ceil(texto.ancho())),
-                            static_cast<int>(std::ceil(texto.alto())));
+// The symbol as a PNG (Tk reads the transparency of its edges from it), as tall as a line of
+// the text beside it, with its baseline on the text's. Every symbol of a size gets the same
+// width, one em, centred in it (a wider one is drawn smaller), so that the texts of a column of
+// entries start at the same place.
+std::string png_del_simbolo(const graficas::FuenteDeArchivo& fuente, char32_t punto, double pixeles,
+                            int alto, int ascenso, const std::string& color) {
+    const int ancho = std::max(1, static_cast<int>(std::ceil(pixeles)));
+    double tamano = pixeles;
+    graficas::FuenteDeArchivo::Medidas medidas = fuente.medir(punto, tamano);
+    if (medidas.avance > ancho) {
+        tamano *= ancho / medidas.avance;
+        medidas = fuente.medir(punto, tamano);
+    }
+    graficas::Imagen imagen(ancho, alto);
     {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(imagen.superficie()),
                                                               cairo_destroy);
-        texto.dibujar(cr.get());
+        const graficas::Color c = graficas::color(color);
+        cairo_set_source_rgba(cr.get(), c.r, c.g, c.b, c.a);
+        fuente.trazar(cr.get(), punto, tamano, (ancho - medidas.avance) / 2, ascenso);
+        cairo_fill(cr.get());
     }
     std::string png;
     cairo_surface_flush(imagen.superficie());
@@ -85,20 +118,27 @@ std::string png_del_simbolo(std::string_view simbolo, const Fuente& fuente,
 
 }  // namespace
 
-void fijar_simbolos_como_imagen(bool si) {
-    como_imagen() = si;
+bool fijar_fuente_de_simbolos(const std::filesystem::path& archivo) {
+    fuente_de_simbolos().reset();
+    if (!archivo.empty()) {
+        try {
+            fuente_de_simbolos() = std::make_unique<graficas::FuenteDeArchivo>(archivo);
+        } catch (const std::runtime_error&) {
+            // Without the file the symbols stay text, which the system may still draw.
+        }
+    }
+    return simbolos_como_imagen();
 }
 
 bool simbolos_como_imagen() {
-    return como_imagen();
+    return fuente_de_simbolos() != nullptr;
 }
 
 std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view texto) {
-    if (texto.empty() || largo_utf8(static_cast<unsigned char>(texto[0])) != 4 ||
-        texto.size() < 4) {
+    if (!es_pictograma(primer_punto(texto))) {
         return {{}, texto};
     }
-    std::size_t fin = 4;
+    std::size_t fin = largo_utf8(static_cast<unsigned char>(texto[0]));
     // U+FE0F, the selector that asks for the pictographic form: EF B8 8F.
     if (texto.substr(fin, 3) == "\xEF\xB8\x8F") {
         fin += 3;
@@ -109,7 +149,8 @@ std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view t
 tk::Argumentos opciones_de_texto(tk::Interprete& tk, std::string_view texto, std::string_view tipo,
                                  const std::string& color) {
     auto [simbolo, resto] = separar_simbolo(texto);
-    if (!como_imagen() || simbolo.empty()) {
+    const graficas::FuenteDeArchivo* dibujo = fuente_de_simbolos().get();
+    if (dibujo == nullptr || simbolo.empty() || !dibujo->tiene(primer_punto(simbolo))) {
         return {"-text", texto};
     }
     const Fuente& fuente = datos_fuente(tipo);
@@ -119,9 +160,14 @@ tk::Argumentos opciones_de_texto(tk::Interprete& tk, std::string_view texto, std
         hecha = hecha || imagen.texto() == nombre;
     }
     if (!hecha) {
+        const tk::Obj descripcion = estilos::fuente(tipo);
+        const auto metrica = [&](const char* cual) {
+            return std::stoi(tk.llamar({"font", "metrics", descripcion, cual}).texto());
+        };
         // Tk's scaling is pixels per point.
-        const double dpi = 72.0 * std::stod(tk.llamar({"tk", "scaling"}).texto());
-        const std::string png = png_del_simbolo(simbolo, fuente, color, dpi);
+        const double pixeles = fuente.tamano * std::stod(tk.llamar({"tk", "scaling"}).texto());
+        const std::string png = png_del_simbolo(*dibujo, primer_punto(simbolo), pixeles,
+                                                metrica("-linespace"), metrica("-ascent"), color);
         tk.llamar({"image", "create", "photo", nombre, "-format", "png", "-data",
                    tk::Obj(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(png.data()),
                                                static_cast<int>(png.size())))});

@@ -1,9 +1,11 @@
 #pragma once
-// Symbols beyond Unicode's first 65,536 code points, such as the pictographs before the brand
-// and the sidebar's entries. Tk 8.6 on Windows draws each half of such a symbol's UTF-16 pair as
-// an empty box; there, a leading symbol is drawn by pango into a photo image that the widget
-// shows to the left of the rest of its text.
+// Pictographs before a text, such as those before the brand and the sidebar's entries. Tk 8.6 on
+// Windows draws each half of the UTF-16 pair of a symbol beyond Unicode's first plane as an
+// empty box; there, a leading pictograph (arrows, symbols and dingbats of the first plane too,
+// so that a column of them looks alike) is drawn from a font file the program carries into a
+// photo image that the widget shows to the left of the rest of its text.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,12 +15,14 @@
 
 namespace estilos {
 
-// Whether leading symbols become images (set once at start by the system's font set-up).
-void fijar_simbolos_como_imagen(bool si);
+// Leading symbols become images drawn from the font file `archivo` (set once at start by the
+// system's font set-up); an empty path, or a file that cannot be read as a font, leaves them as
+// text. Answers whether they are images now.
+bool fijar_fuente_de_simbolos(const std::filesystem::path& archivo);
 bool simbolos_como_imagen();
 
-// `texto` split after its leading symbol (with a variation selector that follows it), as in
-// {"💰", " Fondara"}; {"", texto} when it does not start with a symbol beyond the first plane.
+// `texto` split after its leading pictograph (with a variation selector that follows it), as in
+// {"💰", " Fondara"} or {"⚙", " Editar"}; {"", texto} when it starts with none.
 std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view texto);
 
 // The options that show `texto` on a label or a button drawn in the font FUENTES[tipo] and the

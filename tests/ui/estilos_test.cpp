@@ -166,18 +166,25 @@ TEST(Simbolos, SeSeparaSoloUnSimboloFueraDelPrimerPlano) {
     using Partes = std::pair<std::string_view, std::string_view>;
     EXPECT_EQ(separar_simbolo("💰 Fondara"), (Partes{"💰", " Fondara"}));
     EXPECT_EQ(separar_simbolo("🏷️  Categorías"), (Partes{"🏷️", "  Categorías"}));
-    EXPECT_EQ(separar_simbolo("☰ Menú"), (Partes{"", "☰ Menú"}));  // first plane: Tk draws it
+    EXPECT_EQ(separar_simbolo("⚙ Editar"), (Partes{"⚙", " Editar"}));  // first plane too
+    EXPECT_EQ(separar_simbolo("⬆️ Ingreso"), (Partes{"⬆️", " Ingreso"}));
+    EXPECT_EQ(separar_simbolo("Árbol"), (Partes{"", "Árbol"}));
+    EXPECT_EQ(separar_simbolo("$ 100"), (Partes{"", "$ 100"}));
     EXPECT_EQ(separar_simbolo("Inicio 🏠"), (Partes{"", "Inicio 🏠"}));
     EXPECT_EQ(separar_simbolo("\xF0\x9F"), (Partes{"", "\xF0\x9F"}));  // cut short
     EXPECT_EQ(separar_simbolo(""), (Partes{"", ""}));
 }
 
 TEST_F(Estilos, ConSimbolosComoImagenElIconoVaEnUnaFotoDelColorDelTexto) {
-    estilos::fijar_simbolos_como_imagen(true);
+    ASSERT_TRUE(estilos::fijar_fuente_de_simbolos(FONDARA_FUENTE_SIMBOLOS));
     tk::Widget marca = estilos::crear_label(lienzo_, "💰 Fondara", {.tipo = "titulo"});
     tk::Widget otra = estilos::crear_label(lienzo_, "💰 Otra", {.tipo = "titulo"});
     tk::Widget llano = estilos::crear_label(lienzo_, "Sin icono", {.tipo = "titulo"});
-    estilos::fijar_simbolos_como_imagen(false);
+    tk::Widget grafica = estilos::crear_label(lienzo_, "📊 Estadisticas", {.tipo = "titulo"});
+    // A symbol the font lacks (U+1FFFD is unassigned) stays text.
+    tk::Widget ajeno = estilos::crear_label(lienzo_, "\U0001FFFD Otra", {.tipo = "titulo"});
+    estilos::fijar_fuente_de_simbolos({});
+    EXPECT_EQ(ajeno.cget("-image"), "");
     EXPECT_EQ(marca.cget("-text"), " Fondara");
     EXPECT_EQ(marca.cget("-compound"), "left");
     EXPECT_EQ(llano.cget("-image"), "");
@@ -185,13 +192,18 @@ TEST_F(Estilos, ConSimbolosComoImagenElIconoVaEnUnaFotoDelColorDelTexto) {
     const std::string foto = marca.cget("-image");
     ASSERT_FALSE(foto.empty());
     EXPECT_EQ(otra.cget("-image"), foto);
+    // Symbols of one size are equally wide, so that texts after them line up.
+    const auto ancho_de = [&](const std::string& imagen) {
+        return std::stoi(tk().llamar({"image", "width", imagen}).texto());
+    };
+    EXPECT_EQ(ancho_de(grafica.cget("-image")), ancho_de(foto));
     // As tall as a line of the font, with the glyph in the text's colour on a clear ground.
     const int alto = std::stoi(tk().llamar({"image", "height", foto}).texto());
     const int linea = std::stoi(
         tk().llamar({"font", "metrics", estilos::fuente("titulo"), "-linespace"}).texto());
-    EXPECT_NEAR(alto, linea, linea / 3);
+    EXPECT_EQ(alto, linea);
     int tinta = 0;
-    const int ancho = std::stoi(tk().llamar({"image", "width", foto}).texto());
+    const int ancho = ancho_de(foto);
     for (int y = 0; y < alto; ++y) {
         for (int x = 0; x < ancho; ++x) {
             if (tk().llamar({foto, "transparency", "get", x, y}).texto() == "0" &&

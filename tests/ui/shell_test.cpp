@@ -47,11 +47,14 @@ TEST_F(Shell, PrimeraEntradaMuestraSaludoSaldoYResaltaInicio) {
     EXPECT_EQ(resaltadas(), std::vector<int>{0});
     EXPECT_TRUE(buscar_texto(s.frame, "Resumen del mes").valido());
     ASSERT_EQ(s.NAV_BUTTONS.size(), 12u);
-    // Where Tk cannot draw the icons, they are images beside the names.
+    // Where Tk cannot draw the icons, they are images beside the names, every one of them, so
+    // that the names line up.
     const bool imagenes = estilos::simbolos_como_imagen();
-    EXPECT_EQ(texto(s.NAV_BUTTONS[4]), imagenes ? "  Estadísticas" : "📊  Estadísticas");
-    EXPECT_EQ(texto(s.NAV_BUTTONS[11]), imagenes ? "  Perfil" : "👤  Perfil");
-    EXPECT_EQ(s.NAV_BUTTONS[4].cget("-image").empty(), !imagenes);
+    EXPECT_EQ(texto(s.NAV_BUTTONS[4]), imagenes ? "Estadísticas" : "📊  Estadísticas");
+    EXPECT_EQ(texto(s.NAV_BUTTONS[11]), imagenes ? "Perfil" : "👤  Perfil");
+    for (const tk::Widget& entrada : s.NAV_BUTTONS) {
+        EXPECT_EQ(entrada.cget("-image").empty(), !imagenes) << texto(entrada);
+    }
 }
 
 TEST_F(Shell, TopBarTrasCambiarElSaldo) {

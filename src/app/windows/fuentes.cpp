@@ -1,6 +1,6 @@
 // Segoe UI where Windows has it; otherwise DejaVu Sans, which the program carries. The carried
-// fonts (Symbola among them, for the sidebar's symbols) are added for this process alone, so
-// Tk's and pango's search for a glyph finds them too.
+// fonts are added for this process alone, so Tk's and pango's search for a glyph finds them too;
+// the pictographs before the brand and the sidebar's entries are drawn from the carried Symbola.
 
 #include "app/fuentes.hpp"
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "estilos/estilos.hpp"
+#include "estilos/simbolos.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/windows/texto_ancho.hpp"
 
@@ -35,9 +36,13 @@ bool familia_instalada(const std::string& familia) {
     return hallada;
 }
 
+std::filesystem::path carpeta_fuentes_propias() {
+    return plataforma::ruta_ejecutable().parent_path() / "resources" / "fuentes";
+}
+
 // Every font file in resources/fuentes beside the program, for this process only.
 void registrar_fuentes_propias() {
-    const auto carpeta = plataforma::ruta_ejecutable().parent_path() / "resources" / "fuentes";
+    const auto carpeta = carpeta_fuentes_propias();
     std::error_code sin_carpeta;
     for (const auto& entrada : std::filesystem::directory_iterator(carpeta, sin_carpeta)) {
         if (entrada.path().extension() == ".ttf") {
@@ -51,6 +56,8 @@ void registrar_fuentes_propias() {
 std::string preparar_fuentes() {
     static const std::string elegida = [] {
         registrar_fuentes_propias();
+        // Tk here draws each half of a pictograph's UTF-16 pair as an empty box.
+        estilos::fijar_fuente_de_simbolos(carpeta_fuentes_propias() / "Symbola.ttf");
         return familia_instalada(estilos::FAMILIA) ? std::string(estilos::FAMILIA)
                                                    : std::string(FAMILIA_PROPIA);
     }();
