@@ -229,9 +229,9 @@ FilaMovimiento fila_movimiento(const logica::Movimiento& m,
 }
 
 tk::Widget _crear_tabla(const tk::Widget& parent,
-                        const std::optional<std::vector<logica::Movimiento>>& datos) {
+                        const std::optional<std::vector<logica::Movimiento>>& datos, int filas) {
     std::vector<ColumnaTabla> columnas(COLUMNAS.begin(), COLUMNAS.end());
-    TablaAjustada t = crear_tabla_ajustada(parent, columnas);
+    TablaAjustada t = crear_tabla_ajustada(parent, columnas, filas);
     t.contenedor.pack({"-fill", "both", "-expand", 1});
     const tk::Widget& tabla = t.tabla;
     tabla.llamar({"tag", "configure", "ingreso", "-foreground", COLORES.exito});
@@ -257,8 +257,8 @@ void _insertar_filas_tabla(const tk::Widget& tabla, const std::vector<logica::Mo
     }
 }
 
-void cargar_tabla_en(const tk::Widget& parent) {
-    tk::Widget tabla = _crear_tabla(parent);
+void cargar_tabla_en(const tk::Widget& parent, int filas) {
+    tk::Widget tabla = _crear_tabla(parent, std::nullopt, filas);
     if (tabla.llamar({"children", ""}).elementos().size() != LIMITE_TABLA) {
         return;
     }

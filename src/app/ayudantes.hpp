@@ -60,12 +60,17 @@ FilaMovimiento fila_movimiento(const logica::Movimiento& m,
                                const std::map<std::int64_t, std::string>& carteras);
 
 // The movement table placed in `parent`, holding `datos`, or without them the first page of the
-// signed-in account's movements. Amounts, kinds and dates show whole; names, wallets and
-// comments are cut with "…" when the table is narrow (see tabla.hpp).
+// signed-in account's movements, `filas` rows high (0: Tk's own ten). Amounts, kinds and dates
+// show whole; names, wallets and comments are cut with "…" when the table is narrow (see
+// tabla.hpp).
 tk::Widget _crear_tabla(const tk::Widget& parent,
-                        const std::optional<std::vector<logica::Movimiento>>& datos = std::nullopt);
+                        const std::optional<std::vector<logica::Movimiento>>& datos = std::nullopt,
+                        int filas = 0);
 void _insertar_filas_tabla(const tk::Widget& tabla, const std::vector<logica::Movimiento>& datos);
 // The table with a "Cargar más movimientos" button while more pages may follow.
-void cargar_tabla_en(const tk::Widget& parent);
+void cargar_tabla_en(const tk::Widget& parent, int filas = 0);
+// Rows of the table that a screen shows above its form: few enough that, at the window's
+// smallest size, the form's first field shows under the screen's heading.
+inline constexpr int FILAS_TABLA_SOBRE_FORMULARIO = 7;
 
 }  // namespace app

@@ -130,7 +130,7 @@ void ventanaEditarMovimientos() {
 
     TarjetaInterior tabla = crear_tarjeta(frame, 14, 14);
     tabla.card.pack({"-fill", "both", "-expand", 1, "-pady", Obj::lista({0, 16})});
-    cargar_tabla_en(tabla.interior);
+    cargar_tabla_en(tabla.interior, FILAS_TABLA_SOBRE_FORMULARIO);
 
     TarjetaInterior form = crear_tarjeta(frame, 22, 20);
     form.card.pack({"-fill", "x"});

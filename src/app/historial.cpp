@@ -96,7 +96,7 @@ void eliminar_registro() {
 
     TarjetaInterior tabla = crear_tarjeta(frame, 14, 14);
     tabla.card.pack({"-fill", "both", "-expand", 1, "-pady", Obj::lista({0, 16})});
-    cargar_tabla_en(tabla.interior);
+    cargar_tabla_en(tabla.interior, FILAS_TABLA_SOBRE_FORMULARIO);
 
     TarjetaInterior form = crear_tarjeta_fija(frame, 420, 22, 18);
     form.card.pack({"-anchor", "w"});

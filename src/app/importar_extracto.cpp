@@ -14,6 +14,7 @@
 #include "app/pantallas.hpp"
 #include "app/piezas_planes.hpp"
 #include "app/shell.hpp"
+#include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
 #include "logica/carteras.hpp"
 #include "logica/categorias.hpp"
@@ -31,25 +32,16 @@ constexpr std::int64_t kNinguna = -1;     // the "no column" / "no category" opt
 constexpr std::int64_t kNoImportar = -1;  // a statement's "no wallet": left out
 constexpr const char* kEstiloProgreso = "Importacion.Horizontal.TProgressbar";
 
-struct Columna {
-    const char* id;
-    const char* encabezado;
-    int ancho;
-    bool estirar;
-};
-// Room an amount cell keeps around its text.
-constexpr int MARGEN_CANTIDAD = 16;
-// The narrowest a flexible column gets, and what the table's frame takes of its width.
-constexpr int MINIMO_FLEXIBLE = 70;
-constexpr int BORDE_TABLA = 4;
-constexpr std::array<Columna, 8> kColumnas = {{
-    {"marca", "✓", 26, false},
-    {"extracto", "Extracto", 84, false},  // shown when a file holds several statements
-    {"fecha", "Fecha", 104, false},
+// Names (the description, the category, the movement a row may repeat) are cut with "…" when
+// the table is narrow; the other columns show whole, and the table scrolls sideways past them.
+const std::array<ColumnaTabla, 8> kColumnas = {{
+    {"marca", "✓", 26},
+    {"extracto", "Extracto", 84},  // shown when a file holds several statements
+    {"fecha", "Fecha", 104},
     {"descripcion", "Descripción", 136, true},
-    {"cantidad", "Cantidad", 96, false},
-    {"tipo", "Tipo", 72, false},
-    {"categoria", "Categoría", 106, false},
+    {"cantidad", "Cantidad", 96, false, "e"},
+    {"tipo", "Tipo", 72},
+    {"categoria", "Categoría", 106, true},
     {"duplicado", "Duplicado", 100, true},
 }};
 
@@ -179,29 +171,15 @@ void pintar_fila(Pantalla& p, std::size_t i, const std::map<std::int64_t, std::s
     std::string nombre_categoria =
         categoria && nombres.contains(*categoria) ? nombres.at(*categoria) : "";
     auto extracto = extracto_de(p, fila.indice);
-    std::vector<Obj> celdas = {p.marcadas[i] ? "☑" : "☐",
-                               extracto ? std::to_string(*extracto + 1) : "",
-                               m.fecha,
-                               m.descripcion,
-                               _dinero(m.cantidad),
-                               m.tipo,
-                               nombre_categoria,
-                               texto_duplicado(fila)};
-    // An amount always shows whole: its column widens to the widest one.
-    int cantidad = std::stoi(p.tabla.tk()
-                                 .llamar({"font", "measure", estilos::fuente("cuerpo"), celdas[4]})
-                                 .texto()) +
-                   MARGEN_CANTIDAD;
-    if (cantidad > std::stoi(p.tabla.llamar({"column", "cantidad", "-minwidth"}).texto())) {
-        p.tabla.llamar({"column", "cantidad", "-minwidth", cantidad, "-width", cantidad});
-    }
-    std::string id = fila_id(i);
-    if (p.tabla.llamar({"exists", id}).texto() == "1") {
-        p.tabla.llamar({"item", id, "-values", Obj::lista(celdas), "-tags", Obj::lista({m.tipo})});
-    } else {
-        p.tabla.llamar({"insert", "", "end", "-id", id, "-values", Obj::lista(celdas), "-tags",
-                        Obj::lista({m.tipo})});
-    }
+    std::vector<std::string> celdas = {p.marcadas[i] ? "☑" : "☐",
+                                       extracto ? std::to_string(*extracto + 1) : "",
+                                       m.fecha,
+                                       m.descripcion,
+                                       _dinero(m.cantidad),
+                                       m.tipo,
+                                       nombre_categoria,
+                                       texto_duplicado(fila)};
+    agregar_fila(p.tabla, celdas, {m.tipo}, fila_id(i));
 }
 
 std::map<std::int64_t, std::string> nombres_categorias() {
@@ -359,33 +337,15 @@ std::optional<std::int64_t> cartera_probable(const logica::ExtractoOfx& x,
     return carteras.empty() ? std::nullopt : std::optional(carteras.front().id);
 }
 
-// Shows or hides the table's statement column. The flexible columns then share what the
-// others leave of the table's width, as they do when the table is resized.
+// Shows or hides the table's statement column.
 void mostrar_columna_extracto(const tk::Widget& tabla, bool mostrar) {
-    std::vector<Obj> columnas;
-    int libre = tabla.winfo("width") - BORDE_TABLA;
-    int flexibles = 0;
-    for (const Columna& c : kColumnas) {
-        if (!mostrar && std::string_view(c.id) == "extracto") {
-            continue;
-        }
-        columnas.emplace_back(c.id);
-        if (c.estirar) {
-            flexibles += c.ancho;
-        } else {
-            libre -= std::stoi(tabla.llamar({"column", c.id, "-width"}).texto());
+    std::vector<std::string> columnas;
+    for (const ColumnaTabla& c : kColumnas) {
+        if (mostrar || std::string_view(c.id) != "extracto") {
+            columnas.emplace_back(c.id);
         }
     }
-    tabla.configurar({"-displaycolumns", Obj::lista(columnas)});
-    if (libre <= 0 || !tabla.winfo("ismapped")) {
-        return;  // not laid out yet: its first layout shares the width
-    }
-    for (const Columna& c : kColumnas) {
-        if (c.estirar) {
-            tabla.llamar(
-                {"column", c.id, "-width", std::max(MINIMO_FLEXIBLE, libre * c.ancho / flexibles)});
-        }
-    }
+    mostrar_columnas(tabla, columnas);
 }
 
 void mostrar_extractos(const Estado& e) {
@@ -683,27 +643,10 @@ void importar(const Estado& e) {
 // ---- building ----
 
 void crear_tabla_vista(const tk::Widget& parent, Pantalla& p) {
-    tk::Widget marco = tk::crear(parent, "frame", {"-bg", estilos::fondo(parent)});
-    marco.pack({"-fill", "both", "-expand", 1, "-pady", Obj::lista({8, 8})});
-    std::vector<Obj> ids;
-    for (const Columna& c : kColumnas) {
-        ids.emplace_back(c.id);
-    }
-    p.tabla = tk::crear(marco, "ttk::treeview",
-                        {"-columns", Obj::lista(ids), "-show", "headings", "-height", 8});
-    tk::Widget barra = tk::crear(
-        marco, "ttk::scrollbar",
-        {"-orient", "vertical", "-command", Obj::lista({p.tabla.ruta(), "yview"}).texto()});
-    p.tabla.configurar({"-yscrollcommand", Obj::lista({barra.ruta(), "set"}).texto()});
-    barra.pack({"-side", "right", "-fill", "y"});
-    p.tabla.pack({"-side", "left", "-fill", "both", "-expand", 1});
-    for (const Columna& c : kColumnas) {
-        bool numero = std::string_view(c.id) == "cantidad";
-        p.tabla.llamar({"heading", c.id, "-text", c.encabezado, "-anchor", numero ? "e" : "w"});
-        p.tabla.llamar({"column", c.id, "-width", c.ancho, "-minwidth",
-                        c.estirar ? MINIMO_FLEXIBLE : c.ancho, "-stretch", c.estirar ? 1 : 0,
-                        "-anchor", numero ? "e" : "w"});
-    }
+    TablaAjustada t = crear_tabla_ajustada(
+        parent, std::vector<ColumnaTabla>(kColumnas.begin(), kColumnas.end()), 8);
+    t.contenedor.pack({"-fill", "both", "-expand", 1, "-pady", Obj::lista({8, 8})});
+    p.tabla = t.tabla;
     p.tabla.llamar({"tag", "configure", "ingreso", "-foreground", COLORES.exito});
     p.tabla.llamar({"tag", "configure", "egreso", "-foreground", COLORES.peligro});
     p.detalle = estilos::crear_label(parent, "",

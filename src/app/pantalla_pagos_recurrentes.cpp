@@ -193,9 +193,11 @@ void PagosRecurrentes::dibujar_tarjeta(const logica::PagoRecurrente& pago, const
 
     tk::Widget textos = tk::crear(t.interior, "frame", {"-bg", estilos::fondo(t.interior)});
     textos.pack({"-side", "left", "-fill", "x", "-expand", 1});
-    estilos::crear_label(textos, pago.nombre + " · " + _dinero(pago.cantidad),
-                         {.tipo = "cuerpo_bold", .fg = egreso ? COLORES.peligro : COLORES.exito})
-        .pack({"-anchor", "w"});
+    tk::Widget titulo = estilos::crear_label(textos, pago.nombre + " · " + _dinero(pago.cantidad),
+                                             {.tipo = "cuerpo_bold",
+                                              .fg = egreso ? COLORES.peligro : COLORES.exito,
+                                              .extra = {"-anchor", "w", "-justify", "left"}});
+    titulo.pack({"-anchor", "w", "-fill", "x"});
     tk::Widget detalle = estilos::crear_label(
         textos,
         con_mayuscula(pago.tipo) + " · " + pago.categoria + " · " + pago.frecuencia + " · " +
@@ -205,10 +207,10 @@ void PagosRecurrentes::dibujar_tarjeta(const logica::PagoRecurrente& pago, const
          .fg = COLORES.texto_secundario,
          .extra = {"-anchor", "w", "-justify", "left"}});
     detalle.pack({"-anchor", "w", "-fill", "x", "-pady", Obj::lista({3, 0})});
-    // Beside the buttons the line may not fit: it wraps to the room it gets.
-    textos.bind("<Configure>", [detalle](const tk::Evento& e) {
-        detalle.configurar({"-wraplength", std::max(1, e.ancho)});
-    });
+    // Beside the buttons the lines may not fit: they wrap to the room they get, so that a long
+    // name or a large amount never loses its ends.
+    estilos::ajustar_al_ancho(titulo);
+    estilos::ajustar_al_ancho(detalle);
 }
 
 void PagosRecurrentes::guardar_pago() {

@@ -51,11 +51,30 @@ void recortar_columna(const tk::Widget& tabla, const std::string& columna) {
     }
 }
 
-// Gives each column its width for the table's present width, and cuts the flexible columns'
-// values again where their width changed.
-void ajustar(const tk::Widget& tabla, const std::vector<ColumnaTabla>& columnas) {
+// The columns that hold a row's cells, in order: all but the hidden whole values.
+std::vector<Obj> columnas_de_celdas(const tk::Widget& tabla) {
+    std::vector<Obj> columnas;
+    for (const Obj& c : Obj(tabla.cget("-columns")).elementos()) {
+        if (!c.texto().starts_with(PREFIJO_COMPLETO)) {
+            columnas.push_back(c);
+        }
+    }
+    return columnas;
+}
+
+// Gives each column on show its width for the table's present width, and cuts the flexible
+// columns' values again where their width changed.
+void ajustar(const tk::Widget& tabla, const std::vector<ColumnaTabla>& todas) {
     if (!tabla.existe()) {
         return;
+    }
+    std::vector<ColumnaTabla> columnas;
+    for (const Obj& id : Obj(tabla.cget("-displaycolumns")).elementos()) {
+        for (const ColumnaTabla& c : todas) {
+            if (id.texto() == c.id) {
+                columnas.push_back(c);
+            }
+        }
     }
     std::vector<int> necesarios;
     std::vector<int> minimos;
@@ -265,7 +284,7 @@ std::string agregar_fila(const tk::Widget& tabla, const std::vector<std::string>
                          const std::vector<std::string>& etiquetas,
                          const std::optional<std::string>& id) {
     tk::Interprete& tk = tabla.tk();
-    std::vector<Obj> columnas = Obj(tabla.cget("-displaycolumns")).elementos();
+    std::vector<Obj> columnas = columnas_de_celdas(tabla);
     std::vector<Obj> valores;
     std::vector<Obj> completos;
     bool crecio = false;
@@ -286,17 +305,30 @@ std::string agregar_fila(const tk::Widget& tabla, const std::vector<std::string>
     }
     valores.insert(valores.end(), completos.begin(), completos.end());
     std::vector<Obj> etiquetas_tk(etiquetas.begin(), etiquetas.end());
-    tk::Argumentos orden = {"insert", "", "end"};
-    if (id) {
-        orden.insert(orden.end(), {"-id", *id});
+    std::string item;
+    if (id && tabla.llamar({"exists", *id}).texto() == "1") {
+        tabla.llamar(
+            {"item", *id, "-values", Obj::lista(valores), "-tags", Obj::lista(etiquetas_tk)});
+        item = *id;
+    } else {
+        tk::Argumentos orden = {"insert", "", "end"};
+        if (id) {
+            orden.insert(orden.end(), {"-id", *id});
+        }
+        orden.insert(orden.end(),
+                     {"-values", Obj::lista(valores), "-tags", Obj::lista(etiquetas_tk)});
+        item = tabla.llamar(orden).texto();
     }
-    orden.insert(orden.end(), {"-values", Obj::lista(valores), "-tags", Obj::lista(etiquetas_tk)});
-    std::string item = tabla.llamar(orden).texto();
     if (crecio) {
         // A wider figure than any before: the columns are laid out again, once.
         tk.llamar({"event", "generate", tabla.ruta(), EVENTO_ANCHOS});
     }
     return item;
+}
+
+void mostrar_columnas(const tk::Widget& tabla, const std::vector<std::string>& ids) {
+    tabla.configurar({"-displaycolumns", Obj::lista(std::vector<Obj>(ids.begin(), ids.end()))});
+    tabla.tk().llamar({"event", "generate", tabla.ruta(), EVENTO_ANCHOS});
 }
 
 std::string valor_completo(const tk::Widget& tabla, const std::string& item,

@@ -44,11 +44,16 @@ struct TablaAjustada {
 TablaAjustada crear_tabla_ajustada(const tk::Widget& parent,
                                    const std::vector<ColumnaTabla>& columnas, int filas = 0);
 
-// Appends a row of `celdas`, in column order, with the colour tags `etiquetas`; `id` names the
-// item when given. Answers the item's id.
+// Appends a row of `celdas`, one for each column given at creation (shown or not), with the
+// colour tags `etiquetas`; `id` names the item when given, and a row of that id already there
+// takes the new values in its place. Answers the item's id.
 std::string agregar_fila(const tk::Widget& tabla, const std::vector<std::string>& celdas,
                          const std::vector<std::string>& etiquetas = {},
                          const std::optional<std::string>& id = std::nullopt);
+
+// Shows the columns `ids`, in that order, and lays them out again: the others keep their
+// values, hidden.
+void mostrar_columnas(const tk::Widget& tabla, const std::vector<std::string>& ids);
 
 // The whole value of a cell, as given to agregar_fila.
 std::string valor_completo(const tk::Widget& tabla, const std::string& item,

@@ -29,15 +29,22 @@ std::optional<std::filesystem::path> ruta_elegida(const Obj& respuesta) {
 
 // Tk's boxes ask for the focus with a plain `focus`, which a window manager (or none) may not
 // honour for a window that has just appeared: the keys then went to the main window, so that a
-// box took no typing and Escape did nothing until clicked. Once `ventana` shows, the widget it
-// meant to focus takes the keyboard by force. Gives up after about ten seconds (a loaded machine
-// may take that long to show it).
+// box took no typing and Escape did nothing until clicked. Once `ventana` shows and has named
+// the widget it means to focus, that widget takes the keyboard by force. A file dialog built for
+// the first time shows before it names its field: forced then, the keyboard stayed on the
+// dialog's own window, which takes Escape but no typing. Gives up after about ten seconds (a
+// loaded machine may take that long to show it), forcing whatever the box has by then.
 void foco_al_mostrarse(Interprete& tk, const std::string& ventana, int intentos = 1000) {
     tk.despues(10, [&tk, ventana, intentos] {
         if (tk.llamar({"winfo", "exists", ventana}).texto() == "1" &&
             tk.llamar({"winfo", "viewable", ventana}).texto() == "1") {
-            tk.llamar({"focus", "-force", tk.llamar({"focus", "-lastfor", ventana})});
-        } else if (intentos > 0) {
+            std::string foco = tk.llamar({"focus", "-lastfor", ventana}).texto();
+            if (foco != ventana || intentos == 0) {
+                tk.llamar({"focus", "-force", foco});
+                return;
+            }
+        }
+        if (intentos > 0) {
             foco_al_mostrarse(tk, ventana, intentos - 1);
         }
     });

@@ -34,6 +34,11 @@ class Carteras : public Libro {
     const DialogoMostrado invalida{
         "error", "Transferencia invalida",
         "Elige dos carteras distintas y escribe un monto mayor que cero."};
+    // The shared money rule's own refusals.
+    const DialogoMostrado decimales{"error", "Cantidad invalida",
+                                    "La cantidad admite como máximo dos decimales."};
+    const DialogoMostrado grande{"error", "Cantidad invalida",
+                                 "La cantidad no puede ser mayor que 999,999,999,999.99."};
 };
 
 TEST_F(Carteras, UnaSolaCarteraDejaLasListasVaciasYNoTransfiere) {
@@ -94,6 +99,13 @@ TEST_F(Carteras, TransferenciaMueveElSaldoSinCambiarElTotal) {
         escribir(entrada("Monto"), monto);
         pulsar_en("Transferir");
         EXPECT_EQ(dialogos_->mostrados, std::vector<DialogoMostrado>{invalida}) << monto;
+    }
+    for (const auto& [monto, dialogo] :
+         {std::pair{"12.505", decimales}, std::pair{"99999999999999999999999", grande}}) {
+        dialogos_->mostrados.clear();
+        escribir(entrada("Monto"), monto);
+        pulsar_en("Transferir");
+        EXPECT_EQ(dialogos_->mostrados, std::vector<DialogoMostrado>{dialogo}) << monto;
     }
     escribir(entrada("Monto"), "100.00");
     dialogos_->mostrados.clear();

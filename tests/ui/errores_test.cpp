@@ -212,8 +212,11 @@ TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
     // Where the keys of the display went once the box showed (the box's own toplevel, or "."
     // when they went to the main window); then Escape there, or a close when it is not the box.
     std::vector<std::string> destinos;
-    // Waits (up to 15 s) for the box to show and its focus to settle; then Escape where the keys
-    // go, or the box closed by hand when they do not go to it.
+    // And whether they went to one of the box's widgets (its field, its button), where typing
+    // lands, rather than to the box's own window, which takes Escape and nothing else.
+    std::vector<bool> a_un_control;
+    // Waits (up to 15 s) for the box to show and its focus to settle on one of its controls; then
+    // Escape where the keys go, or the box closed by hand when they do not go to it.
     std::function<void(int)> escape = [&](int intentos) {
         tk().despues(50, [&, intentos] {
             std::string caja;
@@ -226,11 +229,12 @@ TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
             std::string foco = tk().llamar({"focus"}).texto();
             std::string destino =
                 foco.empty() ? "" : tk().llamar({"winfo", "toplevel", foco}).texto();
-            if ((caja.empty() || destino != caja) && intentos > 0) {
+            if ((caja.empty() || destino != caja || foco == caja) && intentos > 0) {
                 escape(intentos - 1);
                 return;
             }
             destinos.push_back(destino);
+            a_un_control.push_back(foco != destino);
             if (!caja.empty() && destino == caja) {
                 tk().llamar({"event", "generate", foco, "<Key-Escape>"});
             } else if (!caja.empty()) {
@@ -249,9 +253,10 @@ TEST_F(Errores, CadaCajaTomaElTecladoAlAparecerYEscapeLaCierra) {
     escape(300);
     EXPECT_FALSE(reales.si_no("Eliminar", "¿Seguro?"));
     ASSERT_EQ(destinos.size(), 5u);
-    for (const std::string& destino : destinos) {
-        EXPECT_NE(destino, "");
-        EXPECT_NE(destino, ".");
+    for (std::size_t i = 0; i < destinos.size(); ++i) {
+        EXPECT_NE(destinos[i], "") << i;
+        EXPECT_NE(destinos[i], ".") << i;
+        EXPECT_TRUE(a_un_control[i]) << i << ": " << destinos[i];
     }
 }
 

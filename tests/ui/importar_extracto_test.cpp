@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "app/estado.hpp"
+#include "app/tabla.hpp"
+#include "estilos/estilos.hpp"
 #include "logica/carteras.hpp"
 #include "logica/importacion_lectores.hpp"
 #include "logica/importacion_registro.hpp"
@@ -149,6 +151,50 @@ TEST_F(ImportarExtracto, ElHistorialLaAbreYElMismoArchivoDosVecesNoImportaNada) 
     procesar();
     EXPECT_EQ(alerta(), "0 movimientos importados, 3 duplicados omitidos");
     EXPECT_EQ(contar("SELECT COUNT(*) FROM movimientos"), 3);
+}
+
+TEST_F(ImportarExtracto, LasCifrasSeVenEnterasYLasDescripcionesLargasLlevanPuntos) {
+    const std::string largo = "Transferencia bancaria recibida de la empresa del mes de enero";
+    auto ofx = archivo(
+        "grande.ofx",
+        "OFXHEADER:100\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>\n"
+        "<STMTTRN><DTPOSTED>20250103<TRNAMT>-999999999999.99<FITID>G1<NAME>" +
+            largo +
+            "</STMTTRN>\n"
+            "<STMTTRN><DTPOSTED>20250115<TRNAMT>999999999949.50<FITID>G2<NAME>Nomina</STMTTRN>\n"
+            "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+    tk::Obj cuerpo = estilos::fuente("cuerpo");
+    tk::Obj negrita = estilos::fuente("cuerpo_bold");
+    auto mide = [&](const tk::Obj& fuente, const std::string& texto) {
+        return std::stoi(tk().llamar({"font", "measure", fuente, texto}).texto());
+    };
+    for (const char* geometria : {"1000x650", "960x620"}) {
+        tk().llamar({"wm", "geometry", ".", geometria});
+        abrir();
+        elegir({ofx});
+        tk::Widget t = tabla();
+        std::string fila = t.llamar({"children", ""}).elementos().at(0).texto();
+        std::string cantidad = t.llamar({"set", fila, "cantidad"}).texto();
+        ASSERT_EQ(cantidad, "$999,999,999,999.99") << geometria;
+        EXPECT_GT(std::stoi(t.llamar({"column", "cantidad", "-width"}).texto()),
+                  mide(cuerpo, cantidad))
+            << geometria;
+        int suma = 0;
+        for (const tk::Obj& c : tk::Obj(t.cget("-displaycolumns")).elementos()) {
+            int ancho = std::stoi(t.llamar({"column", c, "-width"}).texto());
+            std::string encabezado = t.llamar({"heading", c, "-text"}).texto();
+            EXPECT_GE(ancho, mide(negrita, encabezado) + 2 * estilos::ESPACIO_ENCABEZADO)
+                << geometria << " " << encabezado;
+            suma += ancho;
+        }
+        std::string descripcion = t.llamar({"set", fila, "descripcion"}).texto();
+        EXPECT_TRUE(descripcion.ends_with("…")) << geometria << " " << descripcion;
+        EXPECT_EQ(app::valor_completo(t, fila, "descripcion"), largo);
+        // Wider than the table: it scrolls sideways rather than cut a column.
+        if (suma > t.winfo("width")) {
+            EXPECT_LT(std::stod(t.llamar({"xview"}).elementos().at(1).texto()), 1.0) << geometria;
+        }
+    }
 }
 
 TEST_F(ImportarExtracto, CsvConColumnasPosibleDuplicadoMarcadoYMapeoRecordado) {

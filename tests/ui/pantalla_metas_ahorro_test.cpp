@@ -20,6 +20,10 @@ const DialogoMostrado META_INVALIDA{"error", "Datos inválidos",
 const DialogoMostrado META_NO_GUARDADA{
     "error", "Datos inválidos",
     "No se pudo guardar. Revisa el monto y usa una fecha de hoy o futura en formato AAAA-MM-DD."};
+const DialogoMostrado DECIMALES{"error", "Cantidad invalida",
+                                "La cantidad admite como máximo dos decimales."};
+const DialogoMostrado GRANDE{"error", "Cantidad invalida",
+                             "La cantidad no puede ser mayor que 999,999,999,999.99."};
 
 class PantallaMetas : public Planes {
   protected:
@@ -149,6 +153,8 @@ TEST_F(PantallaMetas, RechazosDeLosFormularios) {
              {"Viaje", "1e400", "", META_INVALIDA},
              {"Viaje", "nan", "", META_INVALIDA},
              {"Viaje", "1,250.00", "", META_INVALIDA},
+             {"Viaje", "12.505", "", DECIMALES},
+             {"Viaje", "99999999999999999999999", "", GRANDE},
              {"Viaje", "100", "2025-02-30", META_NO_GUARDADA},
              {"Viaje", "100", "2025-2-5", META_NO_GUARDADA},
              {"Viaje", "100", "2024-03-14", META_NO_GUARDADA},
@@ -174,6 +180,9 @@ TEST_F(PantallaMetas, RechazosDeLosFormularios) {
         mover(0, cantidad);
     }
     EXPECT_EQ(tomar_dialogos(), std::vector<DialogoMostrado>(7, aporte_invalido));
+    mover(0, "12.505");
+    mover(0, "99999999999999999999999");
+    EXPECT_EQ(tomar_dialogos(), (std::vector<DialogoMostrado>{DECIMALES, GRANDE}));
     EXPECT_EQ(logica::contar_aportes_meta(cuenta_, logica::leer_metas_ahorro(cuenta_)[0].id), 0);
 }
 

@@ -20,6 +20,10 @@ const DialogoMostrado FALTAN_DATOS{"error", "Datos inválidos",
                                    "Indica concepto, monto mayor que cero y una categoria."};
 const DialogoMostrado FECHA_MALA{"error", "Datos inválidos",
                                  "No se pudo crear el pago. Revisa el vencimiento AAAA-MM-DD."};
+const DialogoMostrado DECIMALES{"error", "Cantidad invalida",
+                                "La cantidad admite como máximo dos decimales."};
+const DialogoMostrado GRANDE{"error", "Cantidad invalida",
+                             "La cantidad no puede ser mayor que 999,999,999,999.99."};
 
 class PantallaPagos : public Planes {
   protected:
@@ -129,6 +133,8 @@ TEST_F(PantallaPagos, RechazosDelFormulario) {
              {"Luz", "diez", true, "2024-03-20", FALTAN_DATOS},
              {"Luz", "1e400", true, "2024-03-20", FALTAN_DATOS},
              {"Luz", "nan", true, "2024-03-20", FALTAN_DATOS},
+             {"Luz", "12.505", true, "2024-03-20", DECIMALES},
+             {"Luz", "99999999999999999999999", true, "2024-03-20", GRANDE},
              {"Luz", "10", false, "2024-03-20", FALTAN_DATOS},
              {"Luz", "10", true, "2025-02-30", FECHA_MALA},
              {"Luz", "10", true, "2026-3-5", FECHA_MALA},
@@ -231,6 +237,20 @@ TEST_F(PantallaPagos, DejarDeRepetir) {
     EXPECT_FALSE(muestra(frame(), "Cable · $30.00"));
     EXPECT_FALSE(muestra(frame(), "Tienes 1 pago(s) pendiente(s) de confirmar."));
     EXPECT_TRUE(muestra(frame(), "Gastos fijos estimados: $20.00 al mes"));
+}
+
+TEST_F(PantallaPagos, UnNombreLargoYUnMontoDeDoceCifrasSeLeenEnteros) {
+    const std::string nombre = "Renta de la oficina corporativa del centro";
+    pago(nombre, 999999999999.99, "egreso", "mensual", "2024-03-20");
+    for (const char* geometria : {"1000x650", "960x620"}) {
+        tk().llamar({"wm", "geometry", ".", geometria});
+        redibujar();
+        tk::Widget titulo = buscar_texto(frame(), nombre + " · $999,999,999,999.99", "Label");
+        ASSERT_TRUE(titulo.valido()) << geometria;
+        // Beside the card's buttons it wraps, rather than lose both ends.
+        EXPECT_GE(titulo.winfo("width"), titulo.winfo("reqwidth")) << geometria;
+        EXPECT_GE(titulo.winfo("height"), titulo.winfo("reqheight")) << geometria;
+    }
 }
 
 TEST_F(PantallaPagos, NombresHostiles) {

@@ -1,11 +1,18 @@
 // The keyboard alone: where the focus goes, what Tab visits, and how a focused control shows
 // and is pressed.
 #include "app/auth.hpp"
+#include "app/categorias.hpp"
+#include "app/cuentas_carteras.hpp"
+#include "app/editar.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
+#include "app/historial.hpp"
+#include "app/pantallas.hpp"
 #include "app/shell.hpp"
 #include "estilos/estilos.hpp"
+#include "logica/movimientos.hpp"
 #include "ui/interfaz.hpp"
+#include "ui/libro.hpp"
 
 namespace prueba {
 namespace {
@@ -166,6 +173,70 @@ TEST_F(Teclado, UnaPantallaNuevaDaElFocoASuPrimerCampo) {
 
     EXPECT_TRUE(app::foco_dentro_de(frame));
     EXPECT_FALSE(app::enfocar_primer_campo(app().shell.sidebar));
+}
+
+// The ledger's forms with the keyboard alone: Return in a field does what the form's button does.
+class IntroEnLosFormularios : public Libro {};
+
+TEST_F(IntroEnLosFormularios, IntroEnUnCampoEnviaSuFormulario) {
+    insertar_movimientos(cuenta_, 2);
+    const std::string id_primero = std::to_string(contar("SELECT MIN(id) FROM movimientos"));
+    const std::string id_segundo = std::to_string(contar("SELECT MAX(id) FROM movimientos"));
+
+    // The history's search.
+    app::historial();
+    procesar();
+    escribir(entrada("Buscar movimiento"), "mov 1");
+    intro_en(entrada("Buscar movimiento"));
+    procesar();
+    EXPECT_EQ(columna(primero("Treeview"), "nombre"), std::vector<std::string>{"mov 1"});
+
+    // Loading a movement, then saving it, from the fields of the editing screen.
+    app::ventanaEditarMovimientos();
+    procesar();
+    escribir(entrada("Id del movimiento"), id_segundo);
+    intro_en(entrada("Id del movimiento"));
+    EXPECT_TRUE(muestra("Movimiento cargado"));
+    elegir_fila(primero("Listbox"), 0);
+    escribir(entrada("Cantidad"), "7,25");
+    escribir(entrada("Comentario"), "tarde");
+    intro_en(entrada("Comentario"));
+    EXPECT_EQ(logica::leer_un_movimiento(std::stoll(id_segundo), cuenta_).at(0).cantidad, 7.25);
+
+    // Forms whose answer shows in the database: the field where Return is pressed goes last.
+    // The deletion asks first.
+    dialogos_->respuestas_si_no = {true};
+    struct Caso {
+        void (*abrir)();
+        std::vector<std::pair<std::string, std::string>> campos;
+        std::string sql;
+    };
+    for (const Caso& c : std::initializer_list<Caso>{
+             {app::eliminar_registro,
+              {{"Id del registro a eliminar", id_primero}},
+              "SELECT COUNT(*) = 0 FROM movimientos WHERE id = " + id_primero},
+             {app::agregar_categoria,
+              {{"Nombre de la categoría", "Mascotas"}},
+              "SELECT COUNT(*) FROM categorias WHERE nombre = 'Mascotas'"},
+             {app::cuentas_carteras,
+              {{"Nombre (por ejemplo: Banco)", "Banco"}},
+              "SELECT COUNT(*) FROM carteras WHERE nombre = 'Banco'"},
+             {app::cuentas_carteras,
+              {{"Monto", "25,50"}},
+              "SELECT COUNT(*) FROM movimientos WHERE tipo = 'transferencia' AND cantidad = 25.5"},
+             {app::ventanaEditarCuenta,
+              {{"Nombre", "ana maria"}, {"Contrasena", "otra123"}},
+              "SELECT COUNT(*) FROM cuenta WHERE nombre = 'ana maria'"},
+         }) {
+        c.abrir();
+        procesar();
+        for (const auto& [etiqueta, valor] : c.campos) {
+            escribir(entrada(etiqueta), valor);
+        }
+        intro_en(entrada(c.campos.back().first));
+        procesar();
+        EXPECT_EQ(contar(c.sql), 1) << c.campos.back().first << ": " << dialogos_->ultimo().texto;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // reached whole, with the wheel or with Tab, and long names do not break the layout.
 #include "app/auth.hpp"
 #include "app/columna.hpp"
+#include "app/editar.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/formatos.hpp"
+#include "app/importar_extracto.hpp"
+#include "app/pantallas.hpp"
 #include "app/shell.hpp"
 #include "app/tabla.hpp"
 #include "estilos/estilos.hpp"
@@ -314,6 +317,37 @@ TEST_F(Ventana, CadaPantallaAbreConSuEncabezadoArribaAunqueLaAnteriorBajara) {
     procesar();
     tamano({1200, 780});
     arriba("agrandada");
+}
+
+TEST_F(Ventana, LasPantallasSinEntradaPropiaAbrenArribaConSuPrimerCampoALaVista) {
+    std::int64_t cuenta = nueva_cuenta("ana");
+    insertar_movimientos(cuenta, 30);
+    entrar("ana");
+    const app::Shell& s = app().shell;
+    // The deletion and editing screens put a full movement table above their form.
+    struct Pantalla {
+        const char* nombre;
+        void (*abrir)();
+    };
+    for (Tamano t : TAMANOS) {
+        tamano(t);
+        for (const Pantalla& p : {Pantalla{"eliminar", app::eliminar_registro},
+                                  Pantalla{"editar movimientos", app::ventanaEditarMovimientos},
+                                  Pantalla{"editar cuenta", app::ventanaEditarCuenta},
+                                  Pantalla{"importar", app::importar_extracto}}) {
+            std::string caso = std::to_string(t.ancho) + " " + p.nombre;
+            p.abrir();
+            procesar();
+            EXPECT_EQ(s.contenido_canvas.llamar({"canvasy", 0}).texto(), "0.0") << caso;
+            EXPECT_EQ(s.frame.hijos().front().winfo("rooty"), s.contenido_canvas.winfo("rooty"))
+                << caso;
+            // The keyboard, when in the screen, is in a field in view.
+            if (app::foco_dentro_de(s.frame)) {
+                tk::Widget foco(tk(), tk().llamar({"focus", "-lastfor", "."}).texto());
+                EXPECT_TRUE(visible_en(foco, s.contenido_canvas)) << caso;
+            }
+        }
+    }
 }
 
 TEST_F(Ventana, LaRuedaSobreLaBarraLateralLaDesplazaSoloSiNoCabe) {
