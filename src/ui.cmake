@@ -35,6 +35,13 @@ else()
     pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb cairo-xcb)
     target_link_libraries(fondara_ui PUBLIC PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU
                           PkgConfig::XCB)
+    # Tk's own window record, for the input contexts of windows that never take the keyboard
+    # (src/tk/widget.cpp); its headers come with Tk's development files.
+    pkg_get_variable(FONDARA_TK_INCLUDEDIR tk includedir)
+    target_include_directories(fondara_ui SYSTEM PRIVATE
+                               ${FONDARA_TK_INCLUDEDIR}/tk-private/generic
+                               ${FONDARA_TK_INCLUDEDIR}/tk-private/unix)
+    target_compile_definitions(fondara_ui PRIVATE FONDARA_TK_X11=1)
 endif()
 # Widget options are passed as designated initializers that leave the other members at their
 # defaults; GCC 12 warns about every omitted member, which here is the point.
