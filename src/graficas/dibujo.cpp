@@ -101,7 +101,17 @@ void dibujar_linea(cairo_t* cr, const Linea& l, const Disposicion& d, double k) 
             cairo_close_path(cr);
         });
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * l.relleno_alfa);
+        // The fill's jagged top lies under the opaque line drawn next, which hides its edge;
+        // unsmoothed, the faint fill costs a third.
+        bool tapada = c.a >= 1.0 && l.grosor * k >= 1.0;
+        if (tapada) {
+            cairo_save(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        }
         cairo_fill(cr);
+        if (tapada) {
+            cairo_restore(cr);
+        }
     }
     fuente(cr, c);
     cairo_set_line_width(cr, l.grosor * k);
