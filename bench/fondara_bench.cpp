@@ -230,8 +230,18 @@ void registrar_documentos(Pares& pares, const bench::Instalacion& inst) {
 // The schema check the program runs at every start, over the large installation and, as its
 // floor, over a database with the same tables and no rows: it should not grow with the data.
 void registrar_esquema(Pares& pares, const bench::Instalacion& inst) {
+    // The floor: a copy of the same base with every movement taken out.
     const auto vacia = inst.base / "vacia";
     std::filesystem::create_directories(vacia);
+    std::filesystem::copy_file(inst.base / "datos.db", vacia / "datos.db",
+                               std::filesystem::copy_options::overwrite_existing);
+    sqlite3* copia = nullptr;
+    if (sqlite3_open((vacia / "datos.db").c_str(), &copia) != SQLITE_OK ||
+        sqlite3_exec(copia, "DELETE FROM movimientos; VACUUM", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+        std::fprintf(stderr, "no se pudo vaciar la copia: %s\n", sqlite3_errmsg(copia));
+    }
+    sqlite3_close(copia);
     pares.registrar_con_suelo(
         "comprobar_tablas",
         [] {

@@ -35,6 +35,13 @@ else()
     pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb cairo-xcb)
     target_link_libraries(fondara_ui PUBLIC PkgConfig::X11 PkgConfig::NOTIFY PkgConfig::DBUSMENU
                           PkgConfig::XCB)
+    # Tk's own window record, for the input contexts of windows that never take the keyboard
+    # (src/tk/widget.cpp); its headers come with Tk's development files.
+    pkg_get_variable(FONDARA_TK_INCLUDEDIR tk includedir)
+    set(FONDARA_TK_PRIVADO ${FONDARA_TK_INCLUDEDIR}/tk-private/generic
+                           ${FONDARA_TK_INCLUDEDIR}/tk-private/unix)
+    target_include_directories(fondara_ui SYSTEM PRIVATE ${FONDARA_TK_PRIVADO})
+    target_compile_definitions(fondara_ui PRIVATE FONDARA_TK_X11=1)
 endif()
 # Widget options are passed as designated initializers that leave the other members at their
 # defaults; GCC 12 warns about every omitted member, which here is the point.
@@ -85,6 +92,9 @@ target_include_directories(fondara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(fondara_ui_tests PRIVATE fondara_ui GTest::gtest GTest::gmock GTest::gtest_main)
 target_compile_definitions(fondara_ui_tests PRIVATE
     FONDARA_FUENTE_SIMBOLOS="${FONDARA_FUENTE_SIMBOLOS}")
+if(NOT WIN32)
+    target_include_directories(fondara_ui_tests SYSTEM PRIVATE ${FONDARA_TK_PRIVADO})
+endif()
 # Tcl/Tk and fontconfig keep allocations until exit that are not ours to free.
 set(FONDARA_UI_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
 # Tests of where the display's keyboard focus goes: another test's window taking it at the same

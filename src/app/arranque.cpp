@@ -6,6 +6,7 @@
 
 #include "app/auth.hpp"
 #include "app/bandeja.hpp"
+#include "app/composicion.hpp"
 #include "app/estado.hpp"
 #include "app/foco.hpp"
 #include "app/formatos.hpp"
@@ -128,6 +129,7 @@ void preparar_ventana() {
 int arrancar(const std::vector<std::string>& argumentos, const OpcionesArranque& opciones) {
     Estado& e = app();
     e.configuracion_negocio = logica::obtener_configuracion();
+    preparar_cache_composicion();
     e.tk = std::make_unique<tk::Interprete>();
     e.dialogos =
         opciones.dialogos ? opciones.dialogos(*e.tk) : std::make_shared<tk::DialogosTk>(*e.tk);

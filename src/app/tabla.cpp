@@ -1,7 +1,11 @@
 #include "app/tabla.hpp"
 
+#include <tk.h>
+
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "estilos/estilos.hpp"
 
@@ -20,8 +24,66 @@ constexpr const char* EVENTO_ANCHOS = "<<AnchosTabla>>";
 // The hidden column that keeps a flexible column's whole values.
 const std::string PREFIJO_COMPLETO = "completo_";
 
-int medir(tk::Interprete& tk, const Obj& fuente, const std::string& texto) {
+int medir_en_tk(tk::Interprete& tk, const Obj& fuente, const std::string& texto) {
     return std::stoi(tk.llamar({"font", "measure", fuente, texto}).texto());
+}
+
+#if FONDARA_TK_X11
+// Under X, Tk measures a text by adding the advance of each of its characters, and waits on a
+// round trip to the X server for every measurement (it syncs to catch the font library's
+// errors). A table measures each of its cells, and some again to cut them: here each character's
+// advance in a font is asked of Tk once, and a text's width is their sum, as Tk adds them.
+using Avances = std::unordered_map<std::string, std::unordered_map<std::string, int>>;
+
+Avances& avances(tk::Interprete& tk) {
+    constexpr const char* kClave = "fondara_avances";
+    Tcl_Interp* interp = tk.crudo();
+    auto* guardados = static_cast<Avances*>(Tcl_GetAssocData(interp, kClave, nullptr));
+    if (guardados == nullptr) {
+        guardados = new Avances;
+        // Deleted with the interpreter, whose fonts they describe.
+        Tcl_SetAssocData(
+            interp, kClave,
+            [](ClientData datos, Tcl_Interp*) { delete static_cast<Avances*>(datos); }, guardados);
+    }
+    return *guardados;
+}
+
+// Bytes of the character that starts at `i`: a whole UTF-8 sequence, or one byte where there is
+// none (a byte Tcl takes on its own).
+std::size_t largo_caracter(const std::string& texto, std::size_t i) {
+    auto byte = static_cast<unsigned char>(texto[i]);
+    std::size_t largo = byte < 0xC0 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : byte < 0xF8 ? 4 : 1;
+    if (i + largo > texto.size()) {
+        return 1;
+    }
+    for (std::size_t j = 1; j < largo; ++j) {
+        if ((static_cast<unsigned char>(texto[i + j]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return largo;
+}
+#endif
+
+int medir(tk::Interprete& tk, const Obj& fuente, const std::string& texto) {
+#if FONDARA_TK_X11
+    std::unordered_map<std::string, int>& de_fuente = avances(tk)[fuente.texto()];
+    int total = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        std::size_t largo = largo_caracter(texto, i);
+        std::string caracter = texto.substr(i, largo);
+        auto avance = de_fuente.find(caracter);
+        if (avance == de_fuente.end()) {
+            avance = de_fuente.emplace(caracter, medir_en_tk(tk, fuente, caracter)).first;
+        }
+        total += avance->second;
+        i += largo;
+    }
+    return total;
+#else
+    return medir_en_tk(tk, fuente, texto);
+#endif
 }
 
 int ancho_columna(const tk::Widget& tabla, const std::string& columna) {

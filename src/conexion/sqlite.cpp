@@ -237,6 +237,10 @@ ConexionSQLite::ConexionSQLite(const std::filesystem::path& ruta)
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, kEsperaBloqueoMs);
     ejecutar_simple("PRAGMA foreign_keys = ON");  // on failure the Enlace closes itself
+    // Pages read through a map of the file rather than copied into the connection's cache: a
+    // screen that sums every movement reads the same pages on each visit, and the small
+    // default cache sent each of them through a read call every time.
+    ejecutar_simple("PRAGMA mmap_size = 268435456");
     enlace_->ruta = ruta;
 }
 

@@ -101,18 +101,40 @@ void dibujar_linea(cairo_t* cr, const Linea& l, const Disposicion& d, double k) 
             cairo_close_path(cr);
         });
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * l.relleno_alfa);
-        cairo_fill(cr);
-    }
-    por_tramos(l.valores, [&](std::size_t a, std::size_t b) {
-        cairo_move_to(cr, d.px_x(static_cast<double>(a)), d.px_y(l.valores[a]));
-        for (std::size_t i = a + 1; i < b; ++i) {
-            cairo_line_to(cr, d.px_x(static_cast<double>(i)), d.px_y(l.valores[i]));
+        // The fill's jagged top lies under the opaque line drawn next, which hides its edge;
+        // unsmoothed, the faint fill costs a third.
+        bool tapada = c.a >= 1.0 && l.grosor * k >= 1.0;
+        if (tapada) {
+            cairo_save(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         }
-    });
+        cairo_fill(cr);
+        if (tapada) {
+            cairo_restore(cr);
+        }
+    }
     fuente(cr, c);
     cairo_set_line_width(cr, l.grosor * k);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    // An opaque line is stroked a segment at a time: round-capped segments laid over each other
+    // make the same round joins, and a thousand small strokes cost a third of one path whose
+    // outline crosses itself at every spike. A translucent one would darken where they overlap.
+    bool por_segmentos = c.a >= 1.0;
+    por_tramos(l.valores, [&](std::size_t a, std::size_t b) {
+        double x = d.px_x(static_cast<double>(a));
+        double y = d.px_y(l.valores[a]);
+        cairo_move_to(cr, x, y);
+        for (std::size_t i = a + 1; i < b; ++i) {
+            double x2 = d.px_x(static_cast<double>(i));
+            double y2 = d.px_y(l.valores[i]);
+            cairo_line_to(cr, x2, y2);
+            if (por_segmentos) {
+                cairo_stroke(cr);
+                cairo_move_to(cr, x2, y2);
+            }
+        }
+    });
     cairo_stroke(cr);
     if (l.marcador > 0.0) {
         // One marker drawn once and stamped on every point: a thousand arcs filled one by one

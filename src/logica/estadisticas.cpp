@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <map>
+#include <memory>
+#include <new>
 
 #include "logica/fechas.hpp"
 #include "logica/llamada.hpp"
@@ -54,66 +56,114 @@ std::string_view texto_columna(sqlite3_stmt* s, int columna) {
                  : std::string_view();
 }
 
+// Adds the rows of `filas` (fecha, tipo, cantidad) to the groups of their day or month key, the
+// key SQLite's date functions give. Grouping by a date function in SQL would call it on every
+// row; the program's own "YYYY-MM-DD HH:MM:SS" texts give their key by their first characters,
+// so only other values are handed to SQLite, one by one. Rows come in date order per kind, so
+// most rows add to the group of the row before.
+class Agrupador {
+  public:
+    Agrupador(sqlite3* db, size_t largo)
+        : largo_(largo),
+          clave_sqlite_(db, largo == kLargoDia ? "SELECT date(?)" : "SELECT strftime('%Y-%m', ?)") {
+    }
+
+    void sumar(Sentencia& filas) {
+        while (filas.paso()) {
+            // The type is asked before the text: reading a number as text converts it.
+            bool es_texto = sqlite3_column_type(*filas, 0) == SQLITE_TEXT;
+            std::string_view fecha = es_texto ? texto_columna(*filas, 0) : std::string_view();
+            std::optional<std::string_view> directa;
+            if (es_texto && !dia_actual_.empty() && fecha.starts_with(dia_actual_) &&
+                hora_directa(fecha)) {
+                // Same day as the row before: same group.
+            } else if (es_texto && (directa = clave_directa(fecha, largo_))) {
+                dia_actual_.assign(fecha.substr(0, 10));
+                if (actual_ == nullptr || *directa != clave_actual_) {
+                    clave_actual_.assign(*directa);
+                    actual_ = &grupos_[clave_actual_];
+                }
+            } else {
+                sqlite3_reset(*clave_sqlite_);
+                sqlite3_bind_value(*clave_sqlite_, 1, sqlite3_column_value(*filas, 0));
+                clave_sqlite_.paso();
+                std::optional<std::string> clave;
+                if (sqlite3_column_type(*clave_sqlite_, 0) != SQLITE_NULL) {
+                    clave = std::string(texto_columna(*clave_sqlite_, 0));
+                }
+                actual_ = &grupos_[clave];
+                clave_actual_ = clave ? *clave : std::string("\x7f");  // no text key equals it
+                dia_actual_.clear();
+            }
+            std::string_view tipo = texto_columna(*filas, 1);
+            double cantidad = sqlite3_column_double(*filas, 2);
+            if (tipo == "ingreso") {
+                actual_->ingresos += cantidad;
+            } else if (tipo == "egreso") {
+                actual_->egresos += cantidad;
+            }
+        }
+    }
+
+    Grupos grupos() && { return std::move(grupos_); }
+
+  private:
+    size_t largo_;
+    Sentencia clave_sqlite_;
+    Grupos grupos_;
+    Suma* actual_ = nullptr;
+    std::string clave_actual_;  // the key of `actual_`, when it is a text
+    std::string dia_actual_;    // the real date whose texts read into `actual_` directly
+};
+
 // Sums the account's movements of the kinds in `tipos` (an SQL list) per day or month key of
-// their fecha, with the keys SQLite's date functions give. Grouping by a date function in SQL
-// would call it on every row; the program's own "YYYY-MM-DD HH:MM:SS" texts give their key by
-// their first characters, so only other values are handed to SQLite, one by one. Rows come
-// in date order per kind, so most rows add to the group of the row before.
-// With `rango`, only the movements whose text lies within its bounds are read.
-Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tipos, size_t largo,
-                         const RangoTexto* rango = nullptr) {
+// their fecha.
+Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, const char* tipos, size_t largo) {
     sqlite3* db = t.conexion().nativo();
     Sentencia filas(db, std::string("SELECT fecha, tipo, cantidad FROM movimientos "
                                     "WHERE cuenta_id = ?") +
-                            tipos + (rango ? " AND fecha >= ? AND fecha < ?" : "") +
-                            " ORDER BY tipo, fecha");
+                            tipos + " ORDER BY tipo, fecha");
     sqlite3_bind_int64(*filas, 1, cuenta_id);
-    if (rango) {
-        sqlite3_bind_text(*filas, 2, rango->desde.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(*filas, 3, rango->hasta.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    Sentencia clave_sqlite(db,
-                           largo == kLargoDia ? "SELECT date(?)" : "SELECT strftime('%Y-%m', ?)");
+    Agrupador agrupador(db, largo);
+    agrupador.sumar(filas);
+    return std::move(agrupador).grupos();
+}
 
-    Grupos grupos;
-    Suma* actual = nullptr;
-    std::string clave_actual;  // the key of `actual`, when it is a text
-    std::string dia_actual;    // the real date whose texts read into `actual` directly
-    while (filas.paso()) {
-        // The type is asked before the text: reading a number as text converts it.
-        bool es_texto = sqlite3_column_type(*filas, 0) == SQLITE_TEXT;
-        std::string_view fecha = es_texto ? texto_columna(*filas, 0) : std::string_view();
-        std::optional<std::string_view> directa;
-        if (es_texto && !dia_actual.empty() && fecha.starts_with(dia_actual) &&
-            hora_directa(fecha)) {
-            // Same day as the row before: same group.
-        } else if (es_texto && (directa = clave_directa(fecha, largo))) {
-            dia_actual.assign(fecha.substr(0, 10));
-            if (actual == nullptr || *directa != clave_actual) {
-                clave_actual.assign(*directa);
-                actual = &grupos[clave_actual];
-            }
-        } else {
-            sqlite3_reset(*clave_sqlite);
-            sqlite3_bind_value(*clave_sqlite, 1, sqlite3_column_value(*filas, 0));
-            clave_sqlite.paso();
-            std::optional<std::string> clave;
-            if (sqlite3_column_type(*clave_sqlite, 0) != SQLITE_NULL) {
-                clave = std::string(texto_columna(*clave_sqlite, 0));
-            }
-            actual = &grupos[clave];
-            clave_actual = clave ? *clave : std::string("\x7f");  // no text key equals it
-            dia_actual.clear();
+// The same over every kind, for the movements whose text lies within the bounds of `rango`. The
+// index leads with the kind before the date, so the range is sought once per kind the account
+// has, each found by a seek past the one before, rather than filtered out of every movement.
+Grupos agrupar_por_fecha(Transaccion& t, std::int64_t cuenta_id, size_t largo,
+                         const RangoTexto& rango) {
+    sqlite3* db = t.conexion().nativo();
+    Sentencia primero(db, "SELECT tipo FROM movimientos WHERE cuenta_id = ? ORDER BY tipo LIMIT 1");
+    Sentencia siguiente(db,
+                        "SELECT tipo FROM movimientos WHERE cuenta_id = ? AND tipo > ? "
+                        "ORDER BY tipo LIMIT 1");
+    Sentencia filas(db,
+                    "SELECT fecha, tipo, cantidad FROM movimientos WHERE cuenta_id = ? "
+                    "AND tipo = ? AND fecha >= ? AND fecha < ? ORDER BY fecha");
+    sqlite3_bind_int64(*primero, 1, cuenta_id);
+    sqlite3_bind_int64(*siguiente, 1, cuenta_id);
+    sqlite3_bind_int64(*filas, 1, cuenta_id);
+    sqlite3_bind_text(*filas, 3, rango.desde.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(*filas, 4, rango.hasta.c_str(), -1, SQLITE_TRANSIENT);
+    Agrupador agrupador(db, largo);
+    Sentencia* busqueda = &primero;
+    while (busqueda->paso()) {
+        // Kept past the search's reset, which takes its row away; binding copies it.
+        std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> tipo(
+            sqlite3_value_dup(sqlite3_column_value(**busqueda, 0)), &sqlite3_value_free);
+        if (!tipo) {
+            throw std::bad_alloc();
         }
-        std::string_view tipo = texto_columna(*filas, 1);
-        double cantidad = sqlite3_column_double(*filas, 2);
-        if (tipo == "ingreso") {
-            actual->ingresos += cantidad;
-        } else if (tipo == "egreso") {
-            actual->egresos += cantidad;
-        }
+        sqlite3_reset(**busqueda);
+        sqlite3_reset(*filas);
+        sqlite3_bind_value(*filas, 2, tipo.get());
+        sqlite3_bind_value(*siguiente, 2, tipo.get());
+        agrupador.sumar(filas);
+        busqueda = &siguiente;
     }
-    return grupos;
+    return std::move(agrupador).grupos();
 }
 
 Totales leer_totales(Transaccion& t, const std::string& filtro, const conexion::Parametros& p) {
@@ -227,7 +277,7 @@ std::vector<TotalesMes> obtener_totales_por_mes(std::int64_t cuenta_id,
         // Bounds widened to every text that can read as a day of those months; the groups of
         // other months that such texts give are left out.
         RangoTexto rango{rango_de_mes(desde).desde, rango_de_mes(hasta).hasta};
-        auto grupos = agrupar_por_fecha(t, cuenta_id, "", kLargoMes, &rango);
+        auto grupos = agrupar_por_fecha(t, cuenta_id, kLargoMes, rango);
         const std::string primero = texto_mes(desde), ultimo = texto_mes(hasta);
         std::vector<TotalesMes> meses;
         for (auto& [mes, suma] : grupos) {

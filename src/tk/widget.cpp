@@ -1,5 +1,12 @@
 #include "tk/widget.hpp"
 
+#include <tk.h>
+#if FONDARA_TK_X11
+#include <tkInt.h>
+#endif
+
+#include <algorithm>
+
 namespace tk {
 
 bool Widget::existe() const {
@@ -75,10 +82,45 @@ std::string Widget::comando(std::function<void()> fn) const {
     return tk_->registrar_comando([fn = std::move(fn)](const Argumentos&) { fn(); }, ruta_);
 }
 
+namespace {
+
+// Under X, Tk gives every window an input context of the input method (what composes an accent
+// typed with a dead key) at the window's first event, each made with a round trip to the X
+// server: a screen of a few hundred windows spent most of its time there. Only a window that
+// takes the keyboard needs one, so labels, frames and canvases that are not given the keyboard
+// are marked as already looked at and never get one. Elsewhere Tk has no such contexts and the
+// mark means nothing.
+bool sin_teclado(std::string_view clase, const Argumentos& opciones) {
+    if (clase != "label" && clase != "frame" && clase != "canvas") {
+        return false;
+    }
+    return std::none_of(opciones.begin(), opciones.end(),
+                        [](const Obj& o) { return o.texto() == "-takefocus"; });
+}
+
+void sin_contexto_de_entrada([[maybe_unused]] Interprete& tk,
+                             [[maybe_unused]] const std::string& ruta) {
+#if FONDARA_TK_X11 && defined(TK_USE_INPUT_METHODS)
+    Tk_Window principal = Tk_MainWindow(tk.crudo());
+    auto* ventana = reinterpret_cast<TkWindow*>(
+        principal ? Tk_NameToWindow(tk.crudo(), ruta.c_str(), principal) : nullptr);
+    if (ventana) {
+        // Tk looks again at a window whose mark is older than the display's input method.
+        ventana->flags |= TK_CHECKED_IC;
+        ventana->ximGeneration = ventana->dispPtr->ximGeneration;
+    }
+#endif
+}
+
+}  // namespace
+
 Widget crear(const Widget& padre, std::string_view clase, const Argumentos& opciones) {
     Interprete& tk = padre.tk();
     std::string ruta = tk.nueva_ruta(padre.ruta());
     tk.llamar(unir({clase, ruta}, opciones));
+    if (sin_teclado(clase, opciones)) {
+        sin_contexto_de_entrada(tk, ruta);
+    }
     return Widget(tk, ruta);
 }
 

@@ -73,6 +73,16 @@ TEST_F(Estadisticas, TransferenciasYCategoriasEliminadas) {
     EXPECT_EQ(
         logica::obtener_totales_por_mes(cuenta_),
         (std::vector<TotalesMes>{{"2024-03", 100, 50}, {"2024-04", 0, 12}, {"2024-05", 0, 0}}));
+    // A span of months gathers every kind of movement, as the whole history does: a month of
+    // transfers alone is there, with nothing earned or spent.
+    using std::chrono::month;
+    using std::chrono::year;
+    EXPECT_EQ(
+        logica::obtener_totales_por_mes(cuenta_, year{2024} / month{3}, year{2024} / month{3}),
+        (std::vector<TotalesMes>{{"2024-03", 100, 50}}));
+    EXPECT_EQ(
+        logica::obtener_totales_por_mes(cuenta_, year{2024} / month{4}, year{2024} / month{6}),
+        (std::vector<TotalesMes>{{"2024-04", 0, 12}, {"2024-05", 0, 0}}));
     EXPECT_EQ(logica::obtener_resumen_mes(cuenta_, "2024-03"), (Totales{100, 50}));
     EXPECT_EQ(logica::obtener_resumen_mes(cuenta_, "2024-3"), Totales{});
     using logica::TotalCategoriaId;

@@ -205,6 +205,24 @@ TEST_F(Ayudantes, LaTablaReparteSuAnchoEntreSusColumnas) {
     }
 }
 
+// A text is cut exactly where Tk's own measure of it stops fitting, whatever its characters:
+// accents, a symbol beyond the basic plane, a byte that is no UTF-8, a tab.
+TEST_F(Ayudantes, RecorteJustoEnElAnchoQueTkMide) {
+    for (const std::string& fuente :
+         {estilos::fuente("cuerpo").texto(), estilos::fuente("titulo").texto()}) {
+        for (const std::string texto :
+             {"Supermercado del centro", "Café con leche · ñandú", "Fiesta 🎉 de fin de año",
+              "Bytes \xff sueltos", "Con\ttabulador", "WWW iii"}) {
+            int ancho = std::stoi(tk().llamar({"font", "measure", fuente, texto}).texto());
+            EXPECT_EQ(app::recortar_a(tk(), tk::Obj(fuente), texto, ancho), texto) << texto;
+            std::string corto = app::recortar_a(tk(), tk::Obj(fuente), texto, ancho - 1);
+            EXPECT_TRUE(corto.ends_with("…")) << texto;
+            EXPECT_LE(std::stoi(tk().llamar({"font", "measure", fuente, corto}).texto()), ancho - 1)
+                << corto;
+        }
+    }
+}
+
 TEST_F(Ayudantes, TablaPaginadaCon200) {
     insertar_movimientos(cuenta_, 200);
     app::cargar_tabla_en(frame_);
