@@ -161,7 +161,7 @@ TEST_F(Estilos, LasTablasTienenMarcoDelColorDeBordeYEncabezadosConMargen) {
     }
 }
 
-TEST(Simbolos, SeSeparaSoloUnSimboloFueraDelPrimerPlano) {
+TEST(Simbolos, SeSeparaSoloUnPictogramaInicial) {
     using estilos::separar_simbolo;
     using Partes = std::pair<std::string_view, std::string_view>;
     EXPECT_EQ(separar_simbolo("💰 Fondara"), (Partes{"💰", " Fondara"}));
