@@ -1,9 +1,13 @@
 #include "conexion/sqlite.hpp"
 
+#include <pthread.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 #include "conexion/rutas.hpp"
@@ -215,7 +219,35 @@ struct Guardada {
     }
 };
 
-thread_local Guardada guardada;
+// Each thread's kept connection lives on the heap under a thread-specific key, whose destructor
+// closes it when the thread ends. A thread_local object would be simpler, but with the Windows
+// toolchain its destructor may run after the thread's TLS block is freed, and closing the
+// connection there read freed memory. The key's destructor gets the pointer itself. It does not
+// run for the thread that ends the process, which lets its connection go at exit instead.
+pthread_key_t clave_guardada() {
+    static const pthread_key_t clave = [] {
+        pthread_key_t k{};
+        if (pthread_key_create(&k, [](void* g) { delete static_cast<Guardada*>(g); }) != 0) {
+            throw std::runtime_error("No se pudo reservar la conexion de cada hilo");
+        }
+        std::atexit([] { soltar_conexion_guardada(); });
+        return k;
+    }();
+    return clave;
+}
+
+Guardada& guardada() {
+    const pthread_key_t clave = clave_guardada();
+    auto* g = static_cast<Guardada*>(pthread_getspecific(clave));
+    if (g == nullptr) {
+        g = new Guardada;
+        if (pthread_setspecific(clave, g) != 0) {
+            delete g;
+            throw std::runtime_error("No se pudo reservar la conexion de cada hilo");
+        }
+    }
+    return *g;
+}
 
 }  // namespace
 
@@ -326,7 +358,7 @@ void ConexionSQLite::close() {
     sigue->reutilizable = true;
     sigue->ruta = std::move(enlace_->ruta);
     sigue->cambios_al_tomar = enlace_->cambios_al_tomar;
-    guardada.guardar(std::move(sigue));
+    guardada().guardar(std::move(sigue));
 }
 
 // ---- CursorSQLite ----
@@ -554,7 +586,7 @@ void CursorSQLite::close() {
 
 std::unique_ptr<ConexionSQLite> conectar() {
     std::filesystem::path ruta = RUTA_BASE_DATOS();
-    if (std::unique_ptr<Enlace> enlace = guardada.tomar(ruta)) {
+    if (std::unique_ptr<Enlace> enlace = guardada().tomar(ruta)) {
         return std::unique_ptr<ConexionSQLite>(
             new ConexionSQLite(std::shared_ptr<Enlace>(std::move(enlace))));
     }
@@ -565,7 +597,9 @@ std::unique_ptr<ConexionSQLite> conectar() {
 }
 
 void soltar_conexion_guardada() {
-    guardada.enlace.reset();
+    if (auto* g = static_cast<Guardada*>(pthread_getspecific(clave_guardada()))) {
+        g->enlace.reset();
+    }
 }
 
 }  // namespace conexion
