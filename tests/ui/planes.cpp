@@ -1,6 +1,7 @@
 #include "ui/planes.hpp"
 
 #include "app/estado.hpp"
+#include "estilos/simbolos.hpp"
 
 namespace prueba {
 
@@ -81,8 +82,12 @@ std::vector<std::string> Planes::textos(const tk::Widget& dentro) const {
 }
 
 bool Planes::muestra(const tk::Widget& dentro, const std::string& buscado) const {
-    for (const std::string& t : textos(dentro)) {
-        if (t == buscado) {
+    // Where pictographs are drawn as images, a label shows a leading one as its image and the
+    // rest as its text.
+    const auto [simbolo, resto] = estilos::separar_simbolo(buscado);
+    for (const tk::Widget& l : de_clase(dentro, "Label")) {
+        const std::string t = l.cget("-text");
+        if (t == buscado || (!simbolo.empty() && t == resto && !l.cget("-image").empty())) {
             return true;
         }
     }
