@@ -102,14 +102,11 @@ tk::Widget tarjeta(const tk::Widget& row, const char* titulo, double valor, cons
     // The title and the context line wrap inside the card; the figure never does, and takes the
     // largest font in which it shows whole. The room for text is the card's width less its
     // margins and the card's and the lines' own frames (Tk frames labels wider on Windows).
-    const auto marco = [](const tk::Widget& w) {
-        int m = std::stoi(w.cget("-bd")) + std::stoi(w.cget("-highlightthickness"));
-        if (w.tk().llamar({"winfo", "class", w.ruta()}).texto() == "Label") {
-            m += std::stoi(w.cget("-padx"));
-        }
-        return 2 * m;
+    const auto borde = [](const tk::Widget& w) {
+        return std::stoi(w.cget("-bd")) + std::stoi(w.cget("-highlightthickness"));
     };
-    const int marcos = 2 * MARGEN_TARJETA + marco(card) + marco(linea_contexto);
+    const int marcos = 2 * (MARGEN_TARJETA + borde(card) + borde(linea_contexto) +
+                            std::stoi(linea_contexto.cget("-padx")));
     card.bind("<Configure>",
               [card, cifra, linea_titulo, linea_contexto, marcos](const tk::Evento& e) {
                   int sitio = std::max(1, e.ancho - marcos);

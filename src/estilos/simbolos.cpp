@@ -1,6 +1,7 @@
 #include "estilos/simbolos.hpp"
 
 #include <cairo.h>
+#include <glib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,41 +21,14 @@ std::unique_ptr<graficas::FuenteDeArchivo>& fuente_de_simbolos() {
     return fuente;
 }
 
-// The length of the UTF-8 sequence that `inicio` starts, 0 when it starts none.
-std::size_t largo_utf8(unsigned char inicio) {
-    if (inicio < 0x80) {
-        return 1;
-    }
-    if ((inicio & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((inicio & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((inicio & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 0;
-}
-
 // The code point that `texto` starts with, 0 when it starts with no whole UTF-8 sequence.
 char32_t primer_punto(std::string_view texto) {
-    const std::size_t largo = texto.empty() ? 0 : largo_utf8(static_cast<unsigned char>(texto[0]));
-    if (largo == 0 || texto.size() < largo) {
+    if (texto.empty()) {
         return 0;
     }
-    const auto byte = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(texto[i]));
-    };
-    static constexpr unsigned char PRIMEROS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t punto = byte(0) & PRIMEROS[largo];
-    for (std::size_t i = 1; i < largo; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        punto = (punto << 6) | (byte(i) & 0x3F);
-    }
-    return punto;
+    const gunichar punto =
+        g_utf8_get_char_validated(texto.data(), static_cast<gssize>(texto.size()));
+    return punto >= static_cast<gunichar>(-2) ? 0 : punto;  // -1 invalid, -2 cut short
 }
 
 // Pictographs: arrows, technical and miscellaneous symbols and dingbats, and everything beyond
@@ -138,7 +112,7 @@ std::pair<std::string_view, std::string_view> separar_simbolo(std::string_view t
     if (!es_pictograma(primer_punto(texto))) {
         return {{}, texto};
     }
-    std::size_t fin = largo_utf8(static_cast<unsigned char>(texto[0]));
+    auto fin = static_cast<std::size_t>(g_utf8_next_char(texto.data()) - texto.data());
     // U+FE0F, the selector that asks for the pictographic form: EF B8 8F.
     if (texto.substr(fin, 3) == "\xEF\xB8\x8F") {
         fin += 3;
