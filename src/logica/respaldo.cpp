@@ -5,14 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "conexion/ini.hpp"
@@ -449,9 +448,10 @@ void comprobar_profundidad(std::string_view texto) {
 // after the real list silently empty the account.
 //
 // The movements, nearly the whole file, are never held together. The first reading builds the
-// tree of everything else, with the top-level "movimientos" list left empty (its records are
-// still checked for repeated members); a second reading hands the records of that list over
-// one at a time, each as a small tree of its own, when the import reaches them.
+// tree of everything else, with the top-level "movimientos" list left empty; a second reading
+// hands the records of that list over one at a time, each as a small tree of its own (where a
+// repeated member is refused as anywhere else), when the import reaches them. The second
+// reading runs inside the import's transaction, so a record refused there changes nothing.
 class LectorRespaldo : public nlohmann::json_sax<Leido> {
   public:
     using Visitar = std::function<void(const Leido&)>;
@@ -477,8 +477,6 @@ class LectorRespaldo : public nlohmann::json_sax<Leido> {
         abrir();
         if (construye()) {
             pila_.push_back(poner(Leido::value_t::object));
-        } else if (visitar_ == nullptr) {
-            claves_.emplace_back();
         }
         return true;
     }
@@ -493,16 +491,12 @@ class LectorRespaldo : public nlohmann::json_sax<Leido> {
                 repetido(it->first);
             }
             miembro_ = &it->second;
-        } else if (visitar_ == nullptr && !claves_.back().insert(clave).second) {
-            repetido(clave);
         }
         return true;
     }
     bool end_object() override {
         if (construye()) {
             pila_.pop_back();
-        } else if (visitar_ == nullptr) {
-            claves_.pop_back();
         }
         return cerrar();
     }
@@ -586,7 +580,6 @@ class LectorRespaldo : public nlohmann::json_sax<Leido> {
     const Visitar* visitar_ = nullptr;
     std::vector<Leido*> pila_;  // the containers being built, innermost last
     Leido* miembro_ = nullptr;  // where the next value of the innermost object goes
-    std::vector<std::set<std::string>> claves_;  // member names of the records not kept
     int profundidad_ = 0;
     bool clave_movimientos_ = false;
     bool en_movimientos_ = false;
@@ -1177,19 +1170,16 @@ std::optional<std::string> guardar_respaldo_automatico(Id cuenta_id) {
 }
 
 bool importar_backup(Id cuenta_id, const std::filesystem::path& ruta) {
-    std::string contenido;
-    {
-        std::ifstream archivo(ruta, std::ios::binary);
-        std::ostringstream lector;
-        if (archivo) {
-            lector << archivo.rdbuf();
-        }
-        if (!archivo || archivo.bad()) {
-            imprimir_error("importar respaldo",
-                           "No se pudo leer el archivo " + plataforma::texto_ruta(ruta));
-            return false;
-        }
-        contenido = std::move(lector).str();
+    // Read whole in one go; a pipe or a device is refused rather than waited on.
+    std::optional<std::string> contenido;
+    try {
+        contenido = plataforma::leer_archivo_regular(ruta, std::numeric_limits<std::size_t>::max());
+    } catch (const std::system_error&) {
+    }
+    if (!contenido) {
+        imprimir_error("importar respaldo",
+                       "No se pudo leer el archivo " + plataforma::texto_ruta(ruta));
+        return false;
     }
     // The data about to be replaced is kept first; without that copy nothing is replaced.
     if (!guardar_respaldo_automatico(cuenta_id)) {
@@ -1197,7 +1187,7 @@ bool importar_backup(Id cuenta_id, const std::filesystem::path& ruta) {
                        "No se pudo guardar la copia automatica de los datos actuales.");
         return false;
     }
-    return _importar_respaldo(cuenta_id, contenido);
+    return _importar_respaldo(cuenta_id, *contenido);
 }
 
 bool _importar_respaldo(Id cuenta_id, std::string_view contenido) {

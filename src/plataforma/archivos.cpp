@@ -1,6 +1,10 @@
 #include "plataforma/archivos.hpp"
 
+#include <algorithm>
 #include <random>
+#include <system_error>
+
+#include "plataforma/lectura.hpp"
 
 namespace plataforma {
 
@@ -19,4 +23,36 @@ std::string sufijo_aleatorio() {
     return texto;
 }
 
+namespace detalle {
+
+std::string leer_todo(std::size_t previsto, std::size_t maximo, const std::filesystem::path& ruta,
+                      const LeerBloque& leer) {
+    auto demasiado = [&] {
+        throw std::system_error(std::make_error_code(std::errc::file_too_large), texto_ruta(ruta));
+    };
+    // One byte more than reported, so that the end shows in the next call when it did not grow.
+    std::string texto(std::min(previsto, maximo) + 1, '\0');
+    std::size_t usados = 0;
+    for (;;) {
+        if (usados == texto.size()) {
+            if (usados > maximo) {
+                demasiado();
+            }
+            texto.resize(std::max<std::size_t>(2 * usados, 8192));
+        }
+        const std::size_t leidos =
+            leer(texto.data() + usados, std::min(texto.size() - usados, kBloqueMaximo));
+        if (leidos == 0) {
+            break;
+        }
+        usados += leidos;
+        if (usados > maximo) {
+            demasiado();
+        }
+    }
+    texto.resize(usados);
+    return texto;
+}
+
+}  // namespace detalle
 }  // namespace plataforma

@@ -105,6 +105,31 @@ TEST_F(Plataforma, LosDocumentosSeEscribenEnCarpetasConAcentos) {
     EXPECT_EQ(entradas(carpeta), 3u);
 }
 
+// Whole files come back byte for byte at every size around the reader's buffer, and the limit
+// holds to the byte; a missing file is no value and a folder is refused.
+TEST_F(Plataforma, UnArchivoSeLeeEnteroHastaSuLimite) {
+    const fs::path ruta = base_ / "contenido.bin";
+    for (std::size_t tamano : {std::size_t{0}, std::size_t{1}, std::size_t{8191}, std::size_t{8192},
+                               std::size_t{8193}, std::size_t{3'000'001}}) {
+        std::string datos(tamano, '\0');
+        for (std::size_t i = 0; i < tamano; ++i) {
+            datos[i] = static_cast<char>(i * 7 % 251);
+        }
+        plataforma::escribir_archivo_completo(ruta, datos);
+        EXPECT_EQ(plataforma::leer_archivo_regular(ruta, tamano), datos) << tamano;
+        if (tamano > 0) {
+            try {
+                plataforma::leer_archivo_regular(ruta, tamano - 1);
+                ADD_FAILURE() << tamano << " bytes pasaron un limite de " << tamano - 1;
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code(), std::errc::file_too_large) << tamano;
+            }
+        }
+    }
+    EXPECT_EQ(plataforma::leer_archivo_regular(base_ / "no existe", 10), std::nullopt);
+    EXPECT_THROW(plataforma::leer_archivo_regular(base_, 10), std::system_error);
+}
+
 TEST(PlataformaSufijo, DieciseisCifrasQueNoSeRepiten) {
     const std::string uno = plataforma::sufijo_aleatorio();
     EXPECT_EQ(uno.size(), 16u);

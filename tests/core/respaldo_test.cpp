@@ -15,6 +15,7 @@
 #include "logica/presupuestos.hpp"
 #include "logica/productos.hpp"
 #include "logica/ventas.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace {
 
@@ -726,6 +727,14 @@ TEST_F(Respaldo, RespaldoAutomaticoConMarcaDeTiempo) {
     EXPECT_NE(salida.find("Error al guardar respaldo automatico: "), std::string::npos);
     EXPECT_NE(salida.find("Error al importar respaldo: "), std::string::npos);
     EXPECT_EQ(todo(), antes);
+
+    // A file that cannot be read as one changes nothing either.
+    for (const auto& ilegible : {base_ / "no existe.json", base_}) {
+        salida = salida_de([&] { EXPECT_FALSE(logica::importar_backup(c, ilegible)); });
+        EXPECT_EQ(salida, "Error al importar respaldo: No se pudo leer el archivo " +
+                              plataforma::texto_ruta(ilegible) + "\n");
+        EXPECT_EQ(todo(), antes);
+    }
 }
 
 TEST_F(Respaldo, ArchivosMalosNoCambianNada) {

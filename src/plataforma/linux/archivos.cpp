@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "plataforma/lectura.hpp"
+
 namespace plataforma {
 namespace {
 
@@ -93,24 +95,18 @@ std::optional<std::string> leer_archivo_regular(const std::filesystem::path& rut
     if (!S_ISREG(datos.st_mode)) {
         fallar(EINVAL, ruta);
     }
-    std::string texto;
-    char bloque[8192];
-    for (;;) {
-        const ssize_t leidos = ::read(fd, bloque, sizeof bloque);
-        if (leidos < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fallar(errno, ruta);
-        }
-        if (leidos == 0) {
-            return texto;
-        }
-        texto.append(bloque, static_cast<std::size_t>(leidos));
-        if (texto.size() > maximo) {
-            fallar(EFBIG, ruta);
-        }
-    }
+    return detalle::leer_todo(static_cast<std::size_t>(datos.st_size), maximo, ruta,
+                              [&](char* destino, std::size_t cuanto) {
+                                  for (;;) {
+                                      const ssize_t leidos = ::read(fd, destino, cuanto);
+                                      if (leidos >= 0) {
+                                          return static_cast<std::size_t>(leidos);
+                                      }
+                                      if (errno != EINTR) {
+                                          fallar(errno, ruta);
+                                      }
+                                  }
+                              });
 }
 
 void sincronizar_archivo(const std::filesystem::path& ruta) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/lectura.hpp"
 #include "plataforma/windows/texto_ancho.hpp"
 
 namespace plataforma {
@@ -98,24 +99,22 @@ std::optional<std::string> leer_archivo_regular(const std::filesystem::path& rut
     } cerrar{archivo};
     // A pipe or a device opened by name would block the read.
     if (::GetFileType(archivo) != FILE_TYPE_DISK) {
-        throw std::system_error(std::make_error_code(std::errc::invalid_argument), texto_ruta(ruta));
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                texto_ruta(ruta));
     }
-    std::string texto;
-    char bloque[8192];
-    for (;;) {
-        DWORD leidos = 0;
-        if (!::ReadFile(archivo, bloque, sizeof bloque, &leidos, nullptr)) {
-            fallar(::GetLastError(), ruta);
-        }
-        if (leidos == 0) {
-            return texto;
-        }
-        texto.append(bloque, leidos);
-        if (texto.size() > maximo) {
-            throw std::system_error(std::make_error_code(std::errc::file_too_large),
-                                    texto_ruta(ruta));
-        }
+    LARGE_INTEGER tamano{};
+    if (!::GetFileSizeEx(archivo, &tamano)) {
+        fallar(::GetLastError(), ruta);
     }
+    return detalle::leer_todo(
+        static_cast<std::size_t>(tamano.QuadPart), maximo, ruta,
+        [&](char* destino, std::size_t cuanto) {
+            DWORD leidos = 0;
+            if (!::ReadFile(archivo, destino, static_cast<DWORD>(cuanto), &leidos, nullptr)) {
+                fallar(::GetLastError(), ruta);
+            }
+            return static_cast<std::size_t>(leidos);
+        });
 }
 
 void sincronizar_archivo(const std::filesystem::path& ruta) {
