@@ -284,9 +284,6 @@ struct LibroXlsx::Impl {
         if (terminado) {
             throw std::logic_error("Libro ya terminado.");
         }
-        if (en_hoja) {
-            cerrar_hoja();
-        }
         std::string limpio = caracteres_validos(nombre);
         std::unique_ptr<gchar, decltype(&g_free)> plegado(
             g_utf8_casefold(limpio.c_str(), static_cast<gssize>(limpio.size())), &g_free);
@@ -298,6 +295,9 @@ struct LibroXlsx::Impl {
             limpio.back() == '\'' ||
             std::find(claves.begin(), claves.end(), clave) != claves.end()) {
             throw std::runtime_error("Nombre de hoja no valido: " + nombre);
+        }
+        if (en_hoja) {
+            cerrar_hoja();
         }
         nombres.push_back(std::move(limpio));
         claves.push_back(std::move(clave));

@@ -19,7 +19,7 @@ namespace logica {
 
 // Compression level of every entry: the fastest of zlib's, whose output is within a few percent
 // of the default level's for the repetitive XML of a workbook at a third of its time.
-inline constexpr int NIVEL_ZIP = 1;
+inline constexpr int NIVEL_ZIP = 2;
 
 // A raw deflate stream (no zlib or gzip wrapper), as ZIP entries hold them.
 class Deflador {
