@@ -173,7 +173,7 @@ class Derrame {
   public:
     explicit Derrame(const std::filesystem::path& destino)
         : archivo_(destino), ruta_(plataforma::texto_ruta(archivo_.temporal())) {
-        flujo_.reset(std::fopen(ruta_.c_str(), "w+b"));
+        flujo_.reset(plataforma::abrir_flujo(archivo_.temporal(), "w+b"));
         if (!flujo_) {
             fallar();
         }

@@ -116,7 +116,7 @@ std::uint32_t crc32_seguidos(std::uint32_t primero, std::uint32_t segundo, std::
 
 ZipEscritor::ZipEscritor(const std::filesystem::path& ruta, std::time_t hora)
     : ruta_(plataforma::texto_ruta(ruta)) {
-    archivo_.reset(std::fopen(ruta_.c_str(), "wb"));
+    archivo_.reset(plataforma::abrir_flujo(ruta, "wb"));
     if (!archivo_) {
         throw std::runtime_error("No se pudo crear " + ruta_ + ": " + std::strerror(errno));
     }

@@ -80,6 +80,11 @@ void ArchivoNuevo::cerrar_sincronizado() {
     }
 }
 
+std::FILE* abrir_flujo(const std::filesystem::path& ruta, const char* modo) {
+    const std::wstring modo_ancho(modo, modo + std::char_traits<char>::length(modo));
+    return ::_wfopen(ruta.c_str(), modo_ancho.c_str());
+}
+
 std::optional<std::string> leer_archivo_regular(const std::filesystem::path& ruta,
                                                 std::size_t maximo) {
     HANDLE archivo = ::CreateFileW(ruta.c_str(), GENERIC_READ,
@@ -98,7 +103,8 @@ std::optional<std::string> leer_archivo_regular(const std::filesystem::path& rut
     } cerrar{archivo};
     // A pipe or a device opened by name would block the read.
     if (::GetFileType(archivo) != FILE_TYPE_DISK) {
-        throw std::system_error(std::make_error_code(std::errc::invalid_argument), texto_ruta(ruta));
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                texto_ruta(ruta));
     }
     std::string texto;
     char bloque[8192];
