@@ -7,6 +7,7 @@
 // Every function here throws std::system_error on failure unless it says otherwise.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -38,6 +39,10 @@ class ArchivoNuevo {
   private:
     std::intptr_t manejador_;
 };
+
+// std::fopen for a path of any name: the system's narrow code page cannot hold every name on
+// Windows, so the file is opened through its wide name there. Null with errno set on failure.
+std::FILE* abrir_flujo(const std::filesystem::path& ruta, const char* modo);
 
 // The whole content of a regular file, read without ever waiting on a FIFO or a device: no value
 // when there is no such file (or no folder for it). Throws std::system_error for any other

@@ -79,7 +79,7 @@ TEST_F(Plataforma, UnArchivoNuevoNuncaEscribeAtravesDeOtroNiDeUnEnlace) {
     EXPECT_EQ(leer(ajeno), "del usuario");
 }
 
-// Every writer of documents (cairo, libxlsxwriter, our own) takes a folder whose name the
+// Every writer of documents (cairo, the workbook writer, our own) takes a folder whose name the
 // system's narrow code page could not hold.
 TEST_F(Plataforma, LosDocumentosSeEscribenEnCarpetasConAcentos) {
     const auto cuenta = nueva_cuenta();

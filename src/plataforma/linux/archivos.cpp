@@ -74,6 +74,10 @@ void ArchivoNuevo::cerrar_sincronizado() {
     }
 }
 
+std::FILE* abrir_flujo(const std::filesystem::path& ruta, const char* modo) {
+    return std::fopen(ruta.c_str(), modo);
+}
+
 std::optional<std::string> leer_archivo_regular(const std::filesystem::path& ruta,
                                                 std::size_t maximo) {
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.

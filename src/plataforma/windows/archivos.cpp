@@ -81,6 +81,11 @@ void ArchivoNuevo::cerrar_sincronizado() {
     }
 }
 
+std::FILE* abrir_flujo(const std::filesystem::path& ruta, const char* modo) {
+    const std::wstring modo_ancho(modo, modo + std::char_traits<char>::length(modo));
+    return ::_wfopen(ruta.c_str(), modo_ancho.c_str());
+}
+
 std::optional<std::string> leer_archivo_regular(const std::filesystem::path& ruta,
                                                 std::size_t maximo) {
     HANDLE archivo = ::CreateFileW(ruta.c_str(), GENERIC_READ,
