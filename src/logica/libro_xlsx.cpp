@@ -41,6 +41,40 @@ constexpr std::string_view ESPACIO_PRINCIPAL =
 constexpr std::string_view ESPACIO_RELACIONES =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
+// The package's parts that never change.
+constexpr std::string_view RELACIONES_PAQUETE =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "officeDocument\" Target=\"xl/workbook.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+    "core-properties\" Target=\"docProps/core.xml\"/>"
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "extended-properties\" Target=\"docProps/app.xml\"/>"
+    "</Relationships>";
+constexpr std::string_view PROPIEDADES_APLICACION =
+    "<Properties "
+    "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+    "<Application>Fondara</Application></Properties>";
+// One font, no fills or borders of its own, one cell format: the plain values of the sheets.
+constexpr std::string_view ESTILOS =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
+    "<family val=\"2\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+    "</borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+    "borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+    "xfId=\"0\"/></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+    "</cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
+
 std::size_t caracteres(std::string_view s) {
     return static_cast<std::size_t>(
         std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -564,11 +598,17 @@ struct LibroXlsx::Impl {
         en_hoja = false;
     }
 
+    // One XML part of the package, under the XML declaration.
+    void parte(std::string_view nombre, std::string_view cuerpo) {
+        std::string completa(CABECERA_XML);
+        completa += cuerpo;
+        zip.entrada(nombre, completa);
+    }
+
     // The package's other parts, which name the sheets.
     void escribir_partes() {
         const std::size_t n = nombres.size();
-        std::string tipos(CABECERA_XML);
-        tipos +=
+        std::string tipos =
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
             "<Default Extension=\"rels\" "
             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -590,26 +630,12 @@ struct LibroXlsx::Impl {
                      "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
         }
         tipos += "</Types>";
-        zip.entrada("[Content_Types].xml", tipos);
+        parte("[Content_Types].xml", tipos);
 
-        std::string raiz(CABECERA_XML);
-        raiz +=
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "officeDocument\" Target=\"xl/workbook.xml\"/>"
-            "<Relationship Id=\"rId2\" "
-            "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-            "core-properties\" Target=\"docProps/core.xml\"/>"
-            "<Relationship Id=\"rId3\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "extended-properties\" Target=\"docProps/app.xml\"/>"
-            "</Relationships>";
-        zip.entrada("_rels/.rels", raiz);
+        parte("_rels/.rels", RELACIONES_PAQUETE);
 
         const std::string fecha = fecha_w3c(hora);
-        std::string core(CABECERA_XML);
-        core +=
+        std::string core =
             "<cp:coreProperties "
             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
@@ -619,18 +645,11 @@ struct LibroXlsx::Impl {
             "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
             fecha + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + fecha +
             "</dcterms:modified></cp:coreProperties>";
-        zip.entrada("docProps/core.xml", core);
+        parte("docProps/core.xml", core);
 
-        std::string app(CABECERA_XML);
-        app +=
-            "<Properties "
-            "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-            "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-            "<Application>Fondara</Application></Properties>";
-        zip.entrada("docProps/app.xml", app);
+        parte("docProps/app.xml", PROPIEDADES_APLICACION);
 
-        std::string libro(CABECERA_XML);
-        libro += "<workbook xmlns=\"";
+        std::string libro = "<workbook xmlns=\"";
         libro += ESPACIO_PRINCIPAL;
         libro += "\" xmlns:r=\"";
         libro += ESPACIO_RELACIONES;
@@ -642,10 +661,9 @@ struct LibroXlsx::Impl {
                 "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>";
         }
         libro += "</sheets></workbook>";
-        zip.entrada("xl/workbook.xml", libro);
+        parte("xl/workbook.xml", libro);
 
-        std::string relaciones(CABECERA_XML);
-        relaciones +=
+        std::string relaciones =
             "<Relationships "
             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
         for (std::size_t i = 1; i <= n; ++i) {
@@ -657,25 +675,9 @@ struct LibroXlsx::Impl {
         relaciones += "<Relationship Id=\"rId" + std::to_string(n + 1) +
                       "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                       "relationships/styles\" Target=\"styles.xml\"/></Relationships>";
-        zip.entrada("xl/_rels/workbook.xml.rels", relaciones);
+        parte("xl/_rels/workbook.xml.rels", relaciones);
 
-        std::string estilos(CABECERA_XML);
-        estilos += "<styleSheet xmlns=\"";
-        estilos += ESPACIO_PRINCIPAL;
-        estilos +=
-            "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
-            "<family val=\"2\"/></font></fonts>"
-            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-            "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border>"
-            "</borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-            "borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
-            "xfId=\"0\"/></cellXfs>"
-            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
-            "</cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
-        zip.entrada("xl/styles.xml", estilos);
+        parte("xl/styles.xml", ESTILOS);
     }
 
     void terminar() {

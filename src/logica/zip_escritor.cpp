@@ -166,20 +166,24 @@ void ZipEscritor::abrir_entrada(std::string_view nombre, std::uint32_t crc, std:
               static_cast<std::uint32_t>(comprimido), static_cast<std::uint32_t>(posicion_)};
     std::string cabecera;
     poner32(cabecera, 0x04034B50);
-    poner16(cabecera, VERSION_ZIP);
-    poner16(cabecera, ascii(nombre) ? 0 : NOMBRE_UTF8);
-    poner16(cabecera, Z_DEFLATED);
-    poner16(cabecera, hora_dos_);
-    poner16(cabecera, fecha_dos_);
-    poner32(cabecera, e.crc);
-    poner32(cabecera, e.comprimido);
-    poner32(cabecera, e.tamano);
-    poner16(cabecera, static_cast<std::uint16_t>(nombre.size()));
+    describir(cabecera, e);
     poner16(cabecera, 0);  // no extra field
     cabecera += nombre;
     bytes(cabecera);
     entradas_.push_back(std::move(e));
     pendiente_ = comprimido;
+}
+
+void ZipEscritor::describir(std::string& s, const Entrada& e) const {
+    poner16(s, VERSION_ZIP);  // needed to extract
+    poner16(s, ascii(e.nombre) ? 0 : NOMBRE_UTF8);
+    poner16(s, Z_DEFLATED);
+    poner16(s, hora_dos_);
+    poner16(s, fecha_dos_);
+    poner32(s, e.crc);
+    poner32(s, e.comprimido);
+    poner32(s, e.tamano);
+    poner16(s, static_cast<std::uint16_t>(e.nombre.size()));
 }
 
 void ZipEscritor::escribir(std::string_view datos) {
@@ -197,15 +201,7 @@ void ZipEscritor::terminar() {
     for (const Entrada& e : entradas_) {
         poner32(directorio, 0x02014B50);
         poner16(directorio, VERSION_ZIP);  // made by: MS-DOS attributes, version 2.0
-        poner16(directorio, VERSION_ZIP);
-        poner16(directorio, ascii(e.nombre) ? 0 : NOMBRE_UTF8);
-        poner16(directorio, Z_DEFLATED);
-        poner16(directorio, hora_dos_);
-        poner16(directorio, fecha_dos_);
-        poner32(directorio, e.crc);
-        poner32(directorio, e.comprimido);
-        poner32(directorio, e.tamano);
-        poner16(directorio, static_cast<std::uint16_t>(e.nombre.size()));
+        describir(directorio, e);
         poner16(directorio, 0);  // extra field
         poner16(directorio, 0);  // comment
         poner16(directorio, 0);  // disk

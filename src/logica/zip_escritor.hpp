@@ -79,6 +79,9 @@ class ZipEscritor {
     };
 
     void bytes(std::string_view datos);
+    // The fields that an entry's local header and its central directory record share, from
+    // the version needed to extract up to the name's length.
+    void describir(std::string& s, const Entrada& e) const;
     void cerrar_entrada();
 
     std::unique_ptr<std::FILE, CerrarArchivo> archivo_;
