@@ -28,7 +28,7 @@ MovimientoPropuesto egreso(std::string fecha, double cantidad, std::string descr
 std::vector<MovimientoPropuesto> extracto(int desde, int dias, bool con_referencias) {
     std::vector<MovimientoPropuesto> filas;
     for (int d = desde; d < desde + dias; ++d) {
-        char fecha[16];
+        char fecha[24];  // room for any int, so no output can be cut
         std::snprintf(fecha, sizeof fecha, "2024-03-%02d", d);
         filas.push_back(
             egreso(fecha, 10.0 + d, "Compra " + std::to_string(d),

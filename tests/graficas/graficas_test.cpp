@@ -54,7 +54,7 @@ Ejes& ejes(Figura& f) {
 std::vector<std::string> dias(int n) {
     std::vector<std::string> r;
     for (int i = 0; i < n; ++i) {
-        char t[16];
+        char t[40];  // room for any int in each field, so no output can be cut
         std::snprintf(t, sizeof t, "%04d-%02d-%02d", 2023 + i / 365, 1 + (i / 31) % 12, 1 + i % 28);
         r.emplace_back(t);
     }
@@ -390,7 +390,8 @@ TEST(Imagen, GuardaUnPngLegible) {
     f.mostrar_mensaje("Sin gastos registrados este mes", {10, false, TEXTO});
     auto archivo = std::filesystem::temp_directory_path() / "fondara_grafica_prueba.png";
     renderizar(f).guardar_png(archivo);
-    cairo_surface_t* leida = cairo_image_surface_create_from_png(plataforma::texto_ruta(archivo).c_str());
+    cairo_surface_t* leida =
+        cairo_image_surface_create_from_png(plataforma::texto_ruta(archivo).c_str());
     EXPECT_EQ(cairo_surface_status(leida), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(cairo_image_surface_get_width(leida), 200);
     EXPECT_EQ(cairo_image_surface_get_height(leida), 120);
