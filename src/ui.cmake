@@ -109,14 +109,12 @@ else()
         PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "${FONDARA_UI_LSAN}")
 endif()
 # Under Wine, two test programs with windows at once make each other's window sizes and focus
-# come late: there the GUI tests run one at a time.
+# come late: there the GUI tests run one at a time, while the windowless tests run beside them.
 if(WIN32)
-    set(FONDARA_UI_SOLAS TRUE)
-else()
-    set(FONDARA_UI_SOLAS FALSE)
+    set(FONDARA_UI_BLOQUEO RESOURCE_LOCK ventanas_wine)
 endif()
 gtest_discover_tests(fondara_ui_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FONDARA_ESPERA_LISTA} TEST_FILTER "${FONDARA_FILTRO_UI}"
-    PROPERTIES ENVIRONMENT "${FONDARA_UI_LSAN}" RUN_SERIAL ${FONDARA_UI_SOLAS})
+    PROPERTIES ENVIRONMENT "${FONDARA_UI_LSAN}" ${FONDARA_UI_BLOQUEO})
 
 # Start-up time to the mapped window (tools/medir.sh runs it under Xvfb).
 if(NOT WIN32)
