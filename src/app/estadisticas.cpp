@@ -1,5 +1,9 @@
 #include "app/estadisticas.hpp"
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "app/ayudantes.hpp"
 #include "app/estado.hpp"
 #include "app/graficas_finanzas.hpp"
@@ -43,6 +47,21 @@ std::vector<logica::TotalCategoria> gastos_por_categoria() {
     return logica::obtener_gastos_por_categoria(*app().cuenta_id_actual);
 }
 
+// The statistics tabs not yet shown, each filled when it is first chosen. The pie and the
+// ranking show the same totals: read once, by whichever comes first.
+struct PestanasPorLlenar {
+    tk::Widget por_categoria, por_mes, ranking;
+    std::optional<std::vector<logica::TotalCategoria>> categorias;
+
+    void llenar(const std::string& elegida);
+    const std::vector<logica::TotalCategoria>& totales_categorias() {
+        if (!categorias) {
+            categorias = gastos_por_categoria();
+        }
+        return *categorias;
+    }
+};
+
 }  // namespace
 
 void mostrar_grafica(const CanvasGrafica& grafica) {
@@ -80,6 +99,24 @@ void mostrar_ranking_categorias(const tk::Widget& parent,
     }
 }
 
+namespace {
+
+void PestanasPorLlenar::llenar(const std::string& elegida) {
+    // A tab's handle is let go once the tab is filled, so that none is filled twice.
+    if (por_categoria.valido() && elegida == por_categoria.ruta()) {
+        mostrar_gastos_por_categoria(_crear_canvas_grafica(por_categoria), totales_categorias());
+        por_categoria = {};
+    } else if (por_mes.valido() && elegida == por_mes.ruta()) {
+        mostrar_totales_por_mes(_crear_canvas_grafica(por_mes));
+        por_mes = {};
+    } else if (ranking.valido() && elegida == ranking.ruta()) {
+        mostrar_ranking_categorias(ranking, totales_categorias());
+        ranking = {};
+    }
+}
+
+}  // namespace
+
 void estadisticas() {
     limpiar_frame();
     resaltar_nav(NAV_ESTADISTICAS);
@@ -99,17 +136,15 @@ void estadisticas() {
         return f;
     };
     tk::Widget por_dia = pestana("Por dia");
-    tk::Widget por_categoria = pestana("Por categoría");
-    tk::Widget por_mes = pestana("Por mes");
-    tk::Widget ranking = pestana("Ranking");
+    auto resto = std::make_shared<PestanasPorLlenar>(
+        PestanasPorLlenar{pestana("Por categoría"), pestana("Por mes"), pestana("Ranking")});
     pestanas.llamar({"select", por_dia.ruta()});
-
-    // The pie and the ranking show the same totals: read once.
-    std::vector<logica::TotalCategoria> categorias = gastos_por_categoria();
     mostrar_grafica(_crear_canvas_grafica(por_dia));
-    mostrar_gastos_por_categoria(_crear_canvas_grafica(por_categoria), categorias);
-    mostrar_totales_por_mes(_crear_canvas_grafica(por_mes));
-    mostrar_ranking_categorias(ranking, categorias);
+    // The other tabs read and draw the first time they are chosen: the screen opens at the cost
+    // of the chart in view.
+    pestanas.bind("<<NotebookTabChanged>>", [pestanas, resto](const tk::Evento&) {
+        resto->llenar(pestanas.llamar({"select"}).texto());
+    });
 }
 
 }  // namespace app

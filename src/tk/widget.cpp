@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <iterator>
 
 namespace tk {
 
@@ -87,15 +88,17 @@ namespace {
 // Under X, Tk gives every window an input context of the input method (what composes an accent
 // typed with a dead key) at the window's first event, each made with a round trip to the X
 // server: a screen of a few hundred windows spent most of its time there. Only a window that
-// takes the keyboard needs one, so labels, frames and canvases that are not given the keyboard
-// are marked as already looked at and never get one. Elsewhere Tk has no such contexts and the
-// mark means nothing.
-bool sin_teclado(std::string_view clase, const Argumentos& opciones) {
-    if (clase != "label" && clase != "frame" && clase != "canvas") {
-        return false;
-    }
-    return std::none_of(opciones.begin(), opciones.end(),
-                        [](const Obj& o) { return o.texto() == "-takefocus"; });
+// turns keys into text needs one. The others (frames, labels, buttons, charts, lists), even those
+// that hold the keyboard for Tab, Return or the arrows, are marked as already looked at and never
+// get one. Elsewhere Tk has no such contexts and the mark means nothing.
+bool escribe_texto(std::string_view clase) {
+    constexpr std::string_view kClasesDeTexto[] = {"entry", "ttk::entry", "ttk::combobox",
+                                                   "spinbox", "ttk::spinbox", "text",
+                                                   // Where the keyboard rests when no widget
+                                                   // of the window holds it.
+                                                   "toplevel"};
+    return std::find(std::begin(kClasesDeTexto), std::end(kClasesDeTexto), clase) !=
+           std::end(kClasesDeTexto);
 }
 
 void sin_contexto_de_entrada([[maybe_unused]] Interprete& tk,
@@ -118,7 +121,7 @@ Widget crear(const Widget& padre, std::string_view clase, const Argumentos& opci
     Interprete& tk = padre.tk();
     std::string ruta = tk.nueva_ruta(padre.ruta());
     tk.llamar(unir({clase, ruta}, opciones));
-    if (sin_teclado(clase, opciones)) {
+    if (!escribe_texto(clase)) {
         sin_contexto_de_entrada(tk, ruta);
     }
     return Widget(tk, ruta);

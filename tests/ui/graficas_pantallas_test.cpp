@@ -351,6 +351,24 @@ TEST_F(Pantallas, EstadisticasConCuatroPestanas) {
               (std::vector<std::string>{"Por dia", "Por categoría", "Por mes", "Ranking"}));
     EXPECT_EQ(pestanas.llamar({"index", "current"}).texto(), "0");
     EXPECT_EQ(app().shell.NAV_BUTTONS[4].cget("-bg"), COLORES.acento_suave);
+
+    // Only the tab in view is drawn at first; each other tab is filled when first chosen, once.
+    procesar();
+    auto contenido = [&](int indice) {
+        tk::Widget pestana(tk(), pestanas.llamar({"tabs"}).elementos().at(indice).texto());
+        return pestana.hijos().size();
+    };
+    EXPECT_EQ(contenido(0), 1u);
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(contenido(i), 0u) << titulos[i];
+    }
+    for (int i : {3, 1, 2, 0, 3, 1}) {
+        pestanas.llamar({"select", i});
+        procesar();
+    }
+    for (int i : {0, 1, 2, 3}) {
+        EXPECT_EQ(contenido(i), 1u) << titulos[i];
+    }
 }
 
 // Without movements, or with transfers only, the four tabs show their empty states.
