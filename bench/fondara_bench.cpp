@@ -58,16 +58,21 @@ struct Pares {
         });
     }
 
-    // A program case and a floor of its own (a function of the benchmark's state).
+    // A program case and a floor of its own (a function of the benchmark's state). The CPU time
+    // is the whole process's: the workbook compresses on a second thread.
     template <class F, class S>
     void registrar_con_suelo(const std::string& nombre, F programa, S suelo) {
-        benchmark::RegisterBenchmark(nombre.c_str(), [programa](benchmark::State& estado) {
-            for (auto _ : estado) {
-                benchmark::DoNotOptimize(programa());
-            }
-        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(nombre.c_str(),
+                                     [programa](benchmark::State& estado) {
+                                         for (auto _ : estado) {
+                                             benchmark::DoNotOptimize(programa());
+                                         }
+                                     })
+            ->Unit(benchmark::kMicrosecond)
+            ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark((nombre + kSufijoSuelo).c_str(), suelo)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->MeasureProcessCPUTime();
     }
 
     bench::Sentencia* preparar(const std::string& sql) {
@@ -94,14 +99,15 @@ std::string meta_de(std::string_view nombre, bool con_suelo) {
 }
 
 // The usual console output, then the table of each case beside its floor: wall time and this
-// process's processor time of both, their ratios, and the goal the ratio is held to. On a busy
-// machine the processor times still tell what the program itself costs.
+// process's processor time (all its threads) of both, their ratios, and the goal the ratio is held
+// to. On a busy machine the processor times still tell what the program itself costs.
 class Tabla : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            std::string nombre = run.benchmark_name();
+            // The case's own name, without what the library adds (its time kind, iterations).
+            std::string nombre = run.run_name.function_name;
             // In the benchmark's unit, µs.
             tiempos_[nombre] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             if (!nombre.ends_with(kSufijoSuelo)) {

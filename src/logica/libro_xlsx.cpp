@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "logica/caracteres.hpp"
 #include "logica/zip_escritor.hpp"
@@ -289,10 +291,14 @@ struct LibroXlsx::Impl {
     std::vector<std::string> claves;   // the same, case folded, to refuse a repeated one
     bool terminado = false;
 
-    // The current sheet. Its rows' XML gathers in `xml` (its first `usado` bytes), goes through
-    // `filas` into `comprimido`, and from there to `derrame` when it grows.
+    // The current sheet. Its rows' XML gathers in `xml` (its first `usado` bytes). A full piece
+    // trades places with `xml_en_compresion` and is compressed on a thread of its own while the
+    // next one is written: through `filas` into `comprimido`, and from there to `derrame` when
+    // it grows. Until esperar_filas() has returned, only that thread touches `filas`, `crc`,
+    // `tamano`, `comprimido` and `derrame`.
     bool en_hoja = false;
     std::string xml = std::string(PIEZA_XML, '\0');
+    std::string xml_en_compresion = std::string(PIEZA_XML, '\0');
     std::size_t usado = 0;
     Deflador filas;
     Deflador partes;
@@ -310,6 +316,9 @@ struct LibroXlsx::Impl {
     // The block of cells written, for the sheet's dimension.
     bool con_celdas = false;
     std::size_t ultima_fila = 0, primera_columna = 0, ultima_columna = 0, primera_fila = 0;
+
+    // The piece being compressed. Last, so that it is waited for before anything it uses goes.
+    std::future<void> compresion;
 
     explicit Impl(const std::filesystem::path& ruta)
         : destino(ruta), archivo(ruta), zip(archivo.temporal(), hora) {}
@@ -333,6 +342,7 @@ struct LibroXlsx::Impl {
         if (en_hoja) {
             cerrar_hoja();
         }
+        esperar_filas();
         nombres.push_back(std::move(limpio));
         claves.push_back(std::move(clave));
         en_hoja = true;
@@ -352,13 +362,27 @@ struct LibroXlsx::Impl {
         }
     }
 
-    // The rows' XML so far into the compressed stream.
+    // The rows' XML so far into the compressed stream, on the compressing thread.
     void comprimir_filas(int vaciado) {
-        const std::string_view pieza(xml.data(), usado);
+        esperar_filas();
+        std::swap(xml, xml_en_compresion);
+        const std::size_t largo = std::exchange(usado, 0);
+        compresion = std::async(std::launch::async, [this, largo, vaciado] {
+            comprimir_pieza(std::string_view(xml_en_compresion.data(), largo), vaciado);
+        });
+    }
+
+    // Waits for the piece being compressed, and throws what stopped it.
+    void esperar_filas() {
+        if (compresion.valid()) {
+            compresion.get();
+        }
+    }
+
+    void comprimir_pieza(std::string_view pieza, int vaciado) {
         crc = crc32_de(crc, pieza);
         tamano += pieza.size();
         filas.comprimir(pieza, vaciado, comprimido);
-        usado = 0;
         if (comprimido.size() >= PIEZA_COMPRIMIDA) {
             if (!derrame) {
                 derrame.emplace(destino);
@@ -566,8 +590,10 @@ struct LibroXlsx::Impl {
         if (fila_abierta) {
             fin_fila();
         }
+        esperar_filas();
         if (usado > 0 || tamano > 0) {
             comprimir_filas(Z_SYNC_FLUSH);
+            esperar_filas();
         }
         const std::string inicio = prefijo();
         const std::string_view fin =
