@@ -53,7 +53,20 @@ struct PestanasPorLlenar {
     tk::Widget por_categoria, por_mes, ranking;
     std::optional<std::vector<logica::TotalCategoria>> categorias;
 
-    void llenar(const std::string& elegida);
+    // A tab's handle is let go once the tab is filled, so that none is filled twice.
+    void llenar(const std::string& elegida) {
+        if (por_categoria.valido() && elegida == por_categoria.ruta()) {
+            mostrar_gastos_por_categoria(_crear_canvas_grafica(por_categoria),
+                                         totales_categorias());
+            por_categoria = {};
+        } else if (por_mes.valido() && elegida == por_mes.ruta()) {
+            mostrar_totales_por_mes(_crear_canvas_grafica(por_mes));
+            por_mes = {};
+        } else if (ranking.valido() && elegida == ranking.ruta()) {
+            mostrar_ranking_categorias(ranking, totales_categorias());
+            ranking = {};
+        }
+    }
     const std::vector<logica::TotalCategoria>& totales_categorias() {
         if (!categorias) {
             categorias = gastos_por_categoria();
@@ -98,24 +111,6 @@ void mostrar_ranking_categorias(const tk::Widget& parent,
         agregar_fila(t.tabla, {filas[i].categoria, _dinero(filas[i].total)});
     }
 }
-
-namespace {
-
-void PestanasPorLlenar::llenar(const std::string& elegida) {
-    // A tab's handle is let go once the tab is filled, so that none is filled twice.
-    if (por_categoria.valido() && elegida == por_categoria.ruta()) {
-        mostrar_gastos_por_categoria(_crear_canvas_grafica(por_categoria), totales_categorias());
-        por_categoria = {};
-    } else if (por_mes.valido() && elegida == por_mes.ruta()) {
-        mostrar_totales_por_mes(_crear_canvas_grafica(por_mes));
-        por_mes = {};
-    } else if (ranking.valido() && elegida == ranking.ruta()) {
-        mostrar_ranking_categorias(ranking, totales_categorias());
-        ranking = {};
-    }
-}
-
-}  // namespace
 
 void estadisticas() {
     limpiar_frame();
